@@ -1,0 +1,2 @@
+// lhall — the Lanternhall door menu.
+int main() { return 0; }

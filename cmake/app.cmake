@@ -1,0 +1,3 @@
+# app: the Lanternhall menu (app/lhall.cpp is the main; further menu steps listed here).
+set(HW_APP_SOURCES
+)

@@ -1,0 +1,14 @@
+# kit/core: caller record, door, errors, numbers, clock, start-up and shut-down, watch, error trap.
+list(APPEND HW_KIT_SOURCES
+  kit/core/clock.cpp
+  kit/core/door.cpp
+  kit/core/errors.cpp
+  kit/core/numbers.cpp
+  kit/core/signals.cpp
+)
+list(APPEND HW_UNIT_TESTS
+  tests/unit/numbers_test.cpp
+)
+list(APPEND HW_TEST_SUPPORT
+  tests/support/manual_clock.cpp
+)

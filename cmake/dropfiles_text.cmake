@@ -1,0 +1,7 @@
+# dropfiles_text
+list(APPEND HW_KIT_SOURCES
+)
+list(APPEND HW_UNIT_TESTS
+)
+list(APPEND HW_TEST_SUPPORT
+)

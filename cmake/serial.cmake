@@ -1,0 +1,7 @@
+# serial
+list(APPEND HW_KIT_SOURCES
+)
+list(APPEND HW_UNIT_TESTS
+)
+list(APPEND HW_TEST_SUPPORT
+)

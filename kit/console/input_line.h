@@ -1,0 +1,19 @@
+// input_line — the kit's one way of reading an answer, from the local keyboard and the
+// caller's line at once; every wait of the door happens in its loop.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/core/door.h"
+
+namespace hw {
+
+void InputLine(Door& door, int16_t maxLen, int32_t timeoutSecs, int16_t echoFg, int16_t echoBg,
+               int16_t autoEnter, std::string_view prompt, int16_t promptFg, int16_t promptBg,
+               int16_t promptRow, int16_t promptCol, int16_t echo);
+
+/// Key text padded with two NULs, first two bytes as a little-endian number -> lastKeyCode.
+void KeyCode(Door& door, std::string_view key);
+
+}  // namespace hw

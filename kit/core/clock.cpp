@@ -1,0 +1,39 @@
+// clock — the system clock.
+#include "kit/core/clock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+namespace hw {
+
+int64_t SystemClock::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+LocalTime SystemClock::Local() {
+    time_t t = time(nullptr);
+    tm parts{};
+    localtime_r(&t, &parts);
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+int SystemClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (deadlineMs >= 0) {
+        int64_t left = deadlineMs - NowMs();
+        if (left < 0) left = 0;
+        ts.tv_sec = left / 1000;
+        ts.tv_nsec = (left % 1000) * 1000000;
+        tsp = &ts;
+    }
+    for (pollfd& p : fds) p.revents = 0;
+    int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
+    if (n < 0) return errno == EINTR ? -1 : 0;
+    return n;
+}
+
+}  // namespace hw

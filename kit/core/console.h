@@ -1,0 +1,62 @@
+// console — the sysop's local-console seam: an 80x25 PC text screen (code page 437
+// characters, attribute bytes) that interprets the kit's ANSI output, plus a keyboard read
+// that never waits. Implementations (headless, terminal) live in kit/console.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hw {
+
+class LocalConsole {
+public:
+    virtual ~LocalConsole() = default;
+
+    /// Writes bytes at the cursor in the current attribute, interpreting ANSI escape
+    /// sequences (CUP, SGR, ED, EL, cursor moves, save/restore), CR, LF, BS and BEL; text
+    /// scrolls inside the output window. No line end is added.
+    virtual void Write(std::string_view bytes) = 0;
+    /// Ends the line: column 1 of the next row, scrolling the window on its last row.
+    virtual void NewLine() = 0;
+    /// Cursor position on the whole screen, 1-based (rows 1-25, columns 1-80).
+    virtual void SetCursor(int row, int col) = 0;
+    virtual int CursorRow() const = 0;
+    virtual int CursorCol() const = 0;
+    virtual void ShowCursor(bool visible) = 0;
+    /// The scrolling output area, rows top..bottom (1-23 normally, 1-25 for status lines).
+    virtual void SetWindow(int top, int bottom) = 0;
+    /// Current attribute for text and clears: fg | bg << 4 | blink << 7.
+    virtual void SetAttr(uint8_t attr) = 0;
+    virtual uint8_t Attr() const = 0;
+    /// Clears the output window in the current attribute; cursor to its top left.
+    virtual void ClearWindow() = 0;
+    /// Sounds the local bell.
+    virtual void Bell() = 0;
+    /// Sets one cell directly (row 1-25, column 1-80); used for the large error letters.
+    virtual void PutCell(int row, int col, uint8_t ch, uint8_t attr) = 0;
+    /// Cell k (0-1999): character in the low byte, attribute in the high byte.
+    virtual uint16_t Cell(int index) const = 0;
+
+    /// One key without waiting: "" when none, one character, or NUL + scan code for an
+    /// extended key (F1-F10, arrows, Home, ALT+letter, ...).
+    virtual std::string ReadKey() = 0;
+    /// Descriptor to poll for keys, -1 when there is no keyboard.
+    virtual int InputFd() const = 0;
+    /// Monotonic ms at which a half-received key sequence must be decided, -1 when none.
+    virtual int64_t KeyDeadlineMs() const = 0;
+
+    /// Draws what changed on the sysop's terminal (nothing when headless).
+    virtual void Present() = 0;
+    /// Hands the terminal to a child program in its normal mode / takes it back and
+    /// repaints the whole screen.
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+};
+
+/// Attribute byte from PC colours: fg 0-15, bg 0-7, blink.
+constexpr uint8_t PcAttr(int fg, int bg, bool blink = false) {
+    return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0));
+}
+
+}  // namespace hw

@@ -1,0 +1,98 @@
+// door — the one door context of a process: the caller record, the three seams (line,
+// local console, clock) and the kit's own few pieces of state. Also RunDoor, which ends
+// the process, and Guard, which hands a routine's run-time error to the error trap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "kit/core/caller_record.h"
+#include "kit/core/clock.h"
+#include "kit/core/console.h"
+#include "kit/core/errors.h"
+#include "kit/core/line.h"
+
+namespace hw {
+
+/// What the drop-file readers keep until the write-back.
+struct DropFileState {
+    std::string lineEnd{"\r\n"};          ///< line ends the text drop file was read with
+    std::string openedPath;               ///< the drop file's real name on disk
+    std::vector<std::string> configLines;  ///< the door configuration file, lines as read
+    std::vector<uint8_t> pcboardSys;      ///< PCBOARD.SYS as read
+    std::vector<uint8_t> userRecord;      ///< the caller's record of the PCBoard user file
+    std::vector<uint8_t> usersSys;        ///< USERS.SYS as read
+};
+
+class Door {
+public:
+    Door(Clock& clock, SerialPort& line, LocalConsole& console, std::vector<std::string> args)
+        : clock(clock), line(line), console(console), args(std::move(args)) {}
+    Door(const Door&) = delete;
+    Door& operator=(const Door&) = delete;
+
+    CallerRecord rec;
+    Clock& clock;
+    SerialPort& line;
+    LocalConsole& console;
+    std::vector<std::string> args;  ///< command-line words after the program name
+
+    bool carrierNoticeEnabled{false};
+    int exitCode{0};
+    /// A run-time error the application's handler caught and has not resolved; EndDoor logs it.
+    std::optional<RuntimeError> unresolvedError;
+    DropFileState drop;
+    std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
+    std::string errorLogPath{"HNGWRK.ERR"};
+
+    int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
+};
+
+/// Runs body and returns the process exit code: DoorEnded's code, or door.exitCode when the
+/// body returns. A RuntimeError that escapes the body goes to the error trap first.
+int RunDoor(Door& door, const std::function<void()>& body);
+
+/// Acts on a raised carrier notice while it is enabled (HandleCarrierLoss); called between
+/// kit steps only.
+void CheckCarrierNotice(Door& door);
+
+namespace detail {
+[[noreturn]] void TrapRuntimeError(Door& door, const RuntimeError& e);
+struct GuardDepth {
+    Door& door;
+    explicit GuardDepth(Door& d) : door(d) { ++door.guardDepth; }
+    ~GuardDepth() { --door.guardDepth; }
+};
+}  // namespace detail
+
+/// Body of every public kit routine: a RuntimeError raised inside goes to ErrorTrap; when
+/// the outermost routine returns, a pending carrier notice is acted on.
+template <class F>
+decltype(auto) Guard(Door& door, F&& body) {
+    using R = std::invoke_result_t<F&>;
+    try {
+        if constexpr (std::is_void_v<R>) {
+            {
+                detail::GuardDepth depth(door);
+                body();
+            }
+            if (door.guardDepth == 0) CheckCarrierNotice(door);
+        } else {
+            std::optional<R> result;
+            {
+                detail::GuardDepth depth(door);
+                result.emplace(body());
+            }
+            if (door.guardDepth == 0) CheckCarrierNotice(door);
+            return R(std::move(*result));
+        }
+    } catch (const RuntimeError& e) {
+        detail::TrapRuntimeError(door, e);
+    }
+}
+
+}  // namespace hw

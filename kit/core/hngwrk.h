@@ -1,0 +1,43 @@
+// hngwrk — start-up and shut-down of a door, the time refresh of the caller record and the
+// kit's small utility routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/core/door.h"
+
+namespace hw {
+
+/// First call of every door: command line, local defaults or configuration file and drop
+/// file, completion, status lines, serial line, carrier notice.
+void StartDoor(Door& door);
+
+/// Ends the door: "Y" goodbye lines, "G" hang-up, anything else quietly. Never returns.
+[[noreturn]] void EndDoor(Door& door, std::string_view how);
+
+/// The code the coming end of the process reports.
+void SetExitCode(Door& door, int code);
+
+/// The time refresh: currentMinute, minutesInDoor, minutesUsed, minutesRemaining.
+void RefreshTimes(Door& door);
+
+/// Minute of day of an "HH:MM" text: number of the first two characters x 60 plus the last two.
+int16_t MinuteOfDay(std::string_view hhmm);
+
+/// 1 = discard serial input, 2 = discard local keys, anything else both.
+void FlushInput(Door& door, int16_t which);
+/// Seconds since local midnight, 0-86399.
+int32_t SecondsOfDay(Door& door);
+/// Waits n seconds of 18 ticks of the 18.2 Hz PC clock each.
+void WaitSeconds(Door& door, int16_t n);
+/// Operating-system version (Linux kernel major and minor).
+void DosVersion(int16_t& major, int16_t& minor);
+/// (fg AND 15) + 16 x (bg AND 15) + 128 when fg AND 16.
+void MakeAttribute(int16_t fg, int16_t bg, int16_t& attr);
+/// Large 8x8 letters on the local screen only.
+void BigLetters(Door& door, std::string_view text, std::string_view fill, int16_t row,
+                int16_t col, int16_t attr);
+
+}  // namespace hw

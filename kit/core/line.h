@@ -1,0 +1,39 @@
+// line — the caller's-line seam: what the kit asks of the serial line, whatever it really is
+// (a serial device, a pty, a socket or descriptors the BBS handed over). Implementations
+// live in kit/serial; the kit reaches them only through the Serial* routines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace hw {
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    /// Opens port (1-15) the way start-up asks: with fossil set, word receives 0x1954 when
+    /// the driver side answers, anything else on failure; without, word is the IRQ (unused
+    /// on Linux). Returns whether a line is now open. DTR is up afterwards.
+    virtual bool Open(int16_t port, int16_t& word, bool fossil) = 0;
+    /// Releases the line without hanging up the caller.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    /// Discards received, unread bytes.
+    virtual void PurgeInput() = 0;
+    /// True when a byte is waiting; false (and the notice raised) when carrier is down.
+    virtual bool DataWaiting() = 0;
+    /// The next received byte, or -1 when none; never waits.
+    virtual int ReadByte() = 0;
+    /// True when carrier detect is down; false when up or when no line is open.
+    virtual bool CarrierLost() = 0;
+    virtual void SetDtr(bool on) = 0;
+    /// Sends bytes in order in as few writes as the line allows; never blocks forever.
+    /// When carrier is found down, the rest is dropped and the notice raised.
+    virtual void Write(std::string_view bytes) = 0;
+    /// Descriptor to poll for input, -1 when closed.
+    virtual int PollFd() const = 0;
+    /// The carrier-loss notice: true once after the line has seen the caller go away.
+    virtual bool TakeCarrierNotice() = 0;
+};
+
+}  // namespace hw

@@ -1,0 +1,40 @@
+// display — the colour-code text writer: SetColor, DisplayText, StripCodes, NewLines,
+// ClearScreen and SendAnsiMusic. Each call reaches the caller's line in one write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/core/door.h"
+
+namespace hw {
+
+/// ANSI sequences for a PC foreground and background colour.
+void SetColor(const Door& door, int16_t fg, int16_t bg, std::string& fgSeq, std::string& bgSeq);
+/// fgSeq + bgSeq.
+std::string ColorSequence(const Door& door, int16_t fg, int16_t bg);
+
+/// Writes text to the caller and the local screen. With caseMode 1/-1 the converted text is
+/// written back into text.
+void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
+                 int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
+                 int16_t caseMode, int16_t codes);
+/// The same for a text the caller does not need back.
+void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
+                 int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
+                 int16_t caseMode, int16_t codes);
+
+/// Removes prefixed colour codes from a plain copy, from 1-based position start on.
+void StripCodes(std::string& text, int start);
+
+/// count line ends on both screens, keeping cursorRow within 1-23.
+void NewLines(Door& door, int16_t count);
+
+/// Clears both screens; bg is folded into 0-7 and written back.
+void ClearScreen(Door& door, int16_t& bg);
+
+/// ESC "[M" + music + byte 14 to the caller in one write.
+void SendAnsiMusic(Door& door, std::string_view music);
+
+}  // namespace hw

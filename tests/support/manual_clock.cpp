@@ -1,0 +1,45 @@
+// manual_clock — see the header.
+#include "tests/support/manual_clock.h"
+
+namespace hw::test {
+
+ManualClock::ManualClock(int hour, int minute, int second) { SetTime(hour, minute, second); }
+
+void ManualClock::SetTime(int hour, int minute, int second) {
+    dayMs_ = ((hour * 60 + minute) * 60 + second) * 1000LL;
+}
+
+void ManualClock::Advance(int64_t ms) {
+    nowMs_ += ms;
+    dayMs_ += ms;
+    while (dayMs_ >= 86'400'000) {
+        dayMs_ -= 86'400'000;
+        ++dayOffset_;
+    }
+}
+
+LocalTime ManualClock::Local() {
+    int64_t s = dayMs_ / 1000;
+    // The date only matters for log lines; 22 December 2026 plus whole days passed.
+    int day = 22 + dayOffset_;
+    int month = 12, year = 2026;
+    while (day > 31) {
+        day -= 31;
+        month = month == 12 ? 1 : month + 1;
+        if (month == 1) ++year;
+    }
+    return LocalTime{year, month, day, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                     static_cast<int>(s % 60)};
+}
+
+int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+    ++waits;
+    for (pollfd& p : fds) p.revents = 0;
+    int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
+    if (n > 0) return n;
+    int64_t target = deadlineMs >= 0 ? deadlineMs : nowMs_ + idleJumpMs;
+    if (target > nowMs_) Advance(target - nowMs_);
+    return 0;
+}
+
+}  // namespace hw::test

@@ -1,0 +1,30 @@
+// manual_clock — a Clock for tests: time stands still until a wait, which polls the
+// descriptors without blocking and, when nothing is ready, jumps to the deadline.
+#pragma once
+
+#include "kit/core/clock.h"
+
+namespace hw::test {
+
+class ManualClock final : public Clock {
+public:
+    /// Starts at the given local time of day (date 2026-12-22).
+    explicit ManualClock(int hour = 10, int minute = 0, int second = 0);
+    int64_t NowMs() override { return nowMs_; }
+    LocalTime Local() override;
+    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override;
+
+    /// Moves time forward (across midnight into the next day as needed).
+    void Advance(int64_t ms);
+    void SetTime(int hour, int minute, int second);
+    /// Longest single jump a wait without deadline makes (default one hour).
+    int64_t idleJumpMs{3600 * 1000};
+    int waits{0};  ///< how many waits were made
+
+private:
+    int64_t nowMs_{1'000'000};
+    int64_t dayMs_{0};  ///< ms since midnight of the day
+    int dayOffset_{0};
+};
+
+}  // namespace hw::test
