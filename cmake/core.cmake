@@ -3,12 +3,15 @@ list(APPEND HW_KIT_SOURCES
   kit/core/clock.cpp
   kit/core/door.cpp
   kit/core/errors.cpp
+  kit/core/files.cpp
   kit/core/numbers.cpp
   kit/core/signals.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/files_test.cpp
   tests/unit/numbers_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/manual_clock.cpp
+  tests/support/temp_dir.cpp
 )
