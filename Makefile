@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run demo-caller test bench clean
 
 all: build
 
@@ -16,6 +16,10 @@ build: deps
 
 run: build
 	cd examples && ../$(BUILD)/lhall LOCAL
+
+# The demo with a caller: this terminal is the caller's line, on a copy of examples/.
+demo-caller: build
+	sh examples/demo_caller.sh $(BUILD)/lhall
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
