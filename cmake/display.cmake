@@ -1,7 +1,13 @@
-# display
+# display: the colour-code writer, clear to end of line, pauses, detection, file viewers, Top Ten.
 list(APPEND HW_KIT_SOURCES
+  kit/display/clreol.cpp
+  kit/display/display.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/clreol_test.cpp
+  tests/unit/display_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
+  tests/support/display_stopgap.cpp  # test-only stand-ins; goes once serial and status lines are on main
+  tests/support/recording_console.cpp
 )
