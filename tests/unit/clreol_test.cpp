@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/display_stopgap.h"
+#include "tests/support/scripted_line.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_console.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 struct Rig {
     test::ManualClock clock;
-    test::StopgapLine line;
+    test::ScriptedLine line;
     test::RecordingConsole console;
     Door door{clock, line, console, {}};
     Rig() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/display_stopgap.h"
+#include "tests/support/scripted_line.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_console.h"
 
@@ -16,7 +16,7 @@ namespace {
 // A connected ANSI colour caller with the local display on, cursor at the top left.
 struct Rig {
     test::ManualClock clock;
-    test::StopgapLine line;
+    test::ScriptedLine line;
     test::RecordingConsole console;
     Door door{clock, line, console, {}};
     Rig() {
