@@ -24,5 +24,12 @@ demo-caller: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
+# DisplayText in process. Takes about five minutes; not part of `make test`.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_all
+	$(BUILD)/bench_driver --lhall $(BUILD)/lhall --floor $(BUILD)/bench_floor
+	$(BUILD)/display_bench --benchmark_min_time=0.2
+
 clean:
 	rm -rf $(BUILD)

@@ -10,3 +10,5 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/menu_files_test.cpp
   tests/unit/menu_rules_test.cpp
 )
+# Benchmarks (not part of the build or the tests; `make bench`).
+include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
