@@ -63,6 +63,8 @@ void StreamLine::Attach(int inFd, int outFd) {
     inFd_ = inFd;
     outFd_ = outFd;
     telnet_ = IsTcpSocket(inFd);
+    struct stat st {};
+    outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
@@ -221,7 +223,9 @@ void StreamLine::Send(std::string_view bytes) {
     NonBlocking nb(outFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
-        ssize_t n = write(outFd_, bytes.data(), bytes.size());
+        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled.
+        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                               : write(outFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             deadline = clock_.NowMs() + kWriteStallLimitMs;

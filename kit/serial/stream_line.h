@@ -63,6 +63,7 @@ private:
     int outFd_{-1};
     int pollFd_{-1};  ///< epoll set of the input and the hang-up signal's wake descriptor
     bool telnet_{false};
+    bool outSocket_{false};
     bool modemLines_{false};
     bool hungUp_{false};
     bool notice_{false};

@@ -34,10 +34,10 @@ bool Readable(int fd, int timeoutMs) {
 // Reads what the line has, waiting (bounded) for the line to become readable.
 std::string ReadLine(SerialPort& line, std::size_t want) {
     std::string got;
-    for (int rounds = 0; got.size() < want && rounds < 100; ++rounds) {
-        int b;
-        while ((b = line.ReadByte()) >= 0) got += static_cast<char>(b);
-        if (got.size() < want && !Readable(line.PollFd(), 100)) continue;
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        for (int b; (b = line.ReadByte()) >= 0;) got += static_cast<char>(b);
+        if (got.size() >= want) break;
+        Readable(line.PollFd(), 100);
     }
     return got;
 }
