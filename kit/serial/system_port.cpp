@@ -6,12 +6,16 @@
 #include <cerrno>
 
 #include "kit/core/errors.h"
+#include "kit/core/signals.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 
 namespace hw {
 
 bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
+    // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
+    // carrier loss, never the end of the process; installing twice changes nothing.
+    InstallSignalHandlers();
     LineAddress address = ResolvePortName(port, fossil);
     if (IsOpen()) line_->Close();
     if (!line_ || address != address_) {
