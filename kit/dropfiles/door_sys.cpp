@@ -29,16 +29,15 @@ void ReadConnectRate(Door& door, TextField f, std::string_view line, int16_t loc
     ApplyPortNumber(door.rec, location);
 }
 
-// 17: MM?DD?YY or MM?DD?YYYY becomes MM-DD-YY. An empty line stays empty.
+// 17: MM?DD?YY or MM?DD?YYYY becomes MM-DD-YY. A text too short to be such a date is kept
+// as it stands, so that rewriting the file does not mangle it a little more each time.
 void ReadCallDate(Door& door, TextField f, std::string_view line, int16_t) {
-    if (line.empty()) {
-        door.rec.*f = "";
+    if (line.size() < 8) {
+        door.rec.*f = std::string(line);
         return;
     }
-    std::string_view month = line.substr(0, 2);
-    std::string_view day = line.size() > 3 ? line.substr(3, 2) : std::string_view();
-    std::string_view year = line.size() >= 2 ? line.substr(line.size() - 2) : line;
-    door.rec.*f = std::string(month) + "-" + std::string(day) + "-" + std::string(year);
+    door.rec.*f = std::string(line.substr(0, 2)) + "-" + std::string(line.substr(3, 2)) + "-" +
+                  std::string(line.substr(line.size() - 2));
 }
 
 // 20: graphics mode, kept upper-cased; GR and RIP mean colour.
