@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "kit/core/errors.h"
+#include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
@@ -41,7 +42,7 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
         word = open ? kDriverSignature : 0;
         return open;
     }
-    if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), kSerialOpenLocation);
+    if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), loc::kSerialOpen);
     return true;
 }
 
