@@ -59,13 +59,14 @@ std::string ReadFd(int fd, std::size_t want) {
 
 struct LineKind {
     std::string_view name;
+    bool hangupOnCloseRestored;  ///< HUPCL put back on close (never for a device the door closes)
     std::function<std::unique_ptr<StreamLine>(Clock&, test::PtyPair&)> make;
 };
 
 const LineKind kPtyLines[] = {
-    {"device opened by path",
+    {"device opened by path", false,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DeviceLine>(c, p.slavePath()); }},
-    {"inherited descriptor",
+    {"inherited descriptor", true,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DescriptorLine>(c, p.slave(), p.slave()); }},
 };
 
@@ -116,6 +117,7 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackOnClose) {
         EXPECT_TRUE(after.c_lflag & ECHO);
         EXPECT_TRUE(after.c_lflag & ICANON);
         EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B2400));
+        EXPECT_EQ((after.c_cflag & HUPCL) != 0, kind.hangupOnCloseRestored);
     }
 }
 
