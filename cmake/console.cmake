@@ -1,7 +1,11 @@
-# console
+# console: the local screen model, its terminal renderer, key decoding and the consoles.
 list(APPEND HW_KIT_SOURCES
+  kit/console/cp437.cpp
+  kit/console/headless_console.cpp
+  kit/console/text_screen.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/text_screen_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
 )

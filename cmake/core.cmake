@@ -2,13 +2,18 @@
 list(APPEND HW_KIT_SOURCES
   kit/core/clock.cpp
   kit/core/door.cpp
+  kit/core/error_trap.cpp
   kit/core/errors.cpp
   kit/core/files.cpp
+  kit/core/font8x8.cpp
+  kit/core/hngwrk.cpp
   kit/core/numbers.cpp
   kit/core/signals.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/error_trap_test.cpp
   tests/unit/files_test.cpp
+  tests/unit/hngwrk_test.cpp
   tests/unit/numbers_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT

@@ -1,0 +1,31 @@
+// cp437 — the PC character set (code page 437) to and from Unicode: every one of the 256
+// codes drawn as its PC glyph (0x01-0x1F as the smileys, arrows and card suits, 0x7F as the
+// house), and the typed keys of a UTF-8 terminal back to CP437. Pure tables, no state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hw {
+
+/// The Unicode code point of the glyph the PC draws for ch; 0x00 draws as a blank (U+0020).
+char32_t Cp437ToCodePoint(uint8_t ch);
+/// The same glyph as UTF-8 (1-3 bytes).
+std::string_view Cp437ToUtf8(uint8_t ch);
+/// A whole CP437 text drawn as UTF-8 glyphs (controls become glyphs too).
+std::string Cp437TextToUtf8(std::string_view text);
+
+/// The CP437 code showing this code point, or none. ASCII 0x20-0x7E map to themselves, the
+/// glyphs of 0x01-0x1F and 0x7F to those codes, and a few look-alikes (Greek beta, micro
+/// sign, ohm sign) to the PC's letters.
+std::optional<uint8_t> CodePointToCp437(char32_t cp);
+/// A UTF-8 text as CP437; code points without a PC glyph and malformed bytes become
+/// `replacement`.
+std::string Utf8ToCp437(std::string_view text, char replacement = '?');
+
+/// Appends the UTF-8 encoding of cp.
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace hw

@@ -1,0 +1,414 @@
+// text_screen — cell model and ANSI interpreter of the local PC screen. Owns the cells, the
+// cursor, the scrolling window and the parser state; never draws or reads a descriptor.
+#include "kit/console/text_screen.h"
+
+#include <algorithm>
+
+#include "kit/console/cp437.h"
+
+namespace hw {
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint16_t kBlank = static_cast<uint16_t>(' ' | (kDefaultAttr << 8));
+constexpr int kMaxMusicBytes = 4096;  // an unterminated music string ends here
+
+int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
+
+}  // namespace
+
+TextScreen::TextScreen() { cells_.fill(kBlank); }
+
+void TextScreen::Write(std::string_view bytes) {
+    for (char c : bytes) Byte(static_cast<uint8_t>(c));
+}
+
+void TextScreen::NewLine() {
+    col_ = 1;
+    wrapPending_ = false;
+    LineFeed();
+}
+
+void TextScreen::SetCursor(int row, int col) {
+    row_ = std::clamp(row, 1, kScreenRows);
+    col_ = std::clamp(col, 1, kScreenCols);
+    wrapPending_ = false;
+}
+
+void TextScreen::SetWindow(int top, int bottom) {
+    top_ = std::clamp(top, 1, kScreenRows);
+    bottom_ = std::clamp(bottom, top_, kScreenRows);
+}
+
+void TextScreen::SetAttr(uint8_t attr) {
+    fg_ = attr & 0x0F;
+    bg_ = (attr >> 4) & 0x07;
+    blink_ = (attr & 0x80) != 0;
+    reverse_ = false;
+}
+
+uint8_t TextScreen::Attr() const {
+    uint8_t fg = fg_;
+    uint8_t bg = bg_;
+    if (reverse_) {
+        // Reverse swaps the colours; the intensity stays with the foreground.
+        fg = static_cast<uint8_t>(bg_ | (fg_ & 0x08));
+        bg = fg_ & 0x07;
+    }
+    return static_cast<uint8_t>(fg | (bg << 4) | (blink_ ? 0x80 : 0));
+}
+
+void TextScreen::ClearWindow() {
+    EraseCells(Index(top_, 1), Index(bottom_, kScreenCols));
+    SetCursor(top_, 1);
+}
+
+void TextScreen::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
+    if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return;
+    cells_[static_cast<size_t>(Index(row, col))] = static_cast<uint16_t>(ch | (attr << 8));
+}
+
+uint8_t TextScreen::CharAt(int row, int col) const {
+    return static_cast<uint8_t>(Cell(Index(row, col)) & 0xFF);
+}
+
+uint8_t TextScreen::AttrAt(int row, int col) const {
+    return static_cast<uint8_t>(Cell(Index(row, col)) >> 8);
+}
+
+std::string TextScreen::RowText(int row) const {
+    std::string text(kScreenCols, ' ');
+    for (int col = 1; col <= kScreenCols; ++col) {
+        text[static_cast<size_t>(col - 1)] = static_cast<char>(CharAt(row, col));
+    }
+    return text;
+}
+
+bool TextScreen::SameView(const TextScreen& other) const {
+    return cells_ == other.cells_ && row_ == other.row_ && col_ == other.col_ &&
+           cursorVisible_ == other.cursorVisible_;
+}
+
+// --- bytes ----------------------------------------------------------------------------
+
+void TextScreen::Byte(uint8_t b) {
+    switch (state_) {
+    case State::Ground:
+        if (b == kEsc) {
+            state_ = State::Escape;
+        } else if (b < 0x20) {
+            Control(b);
+        } else if (b >= 0x80 && input_ == ScreenInput::Utf8) {
+            Utf8Byte(b);
+        } else {
+            Glyph(b);
+        }
+        return;
+
+    case State::Utf8:
+        Utf8Byte(b);
+        return;
+
+    case State::Escape:
+        if (b == '[') {
+            state_ = State::Csi;
+            params_.fill(0);
+            paramCount_ = 0;
+            paramStarted_ = false;
+            privateMarker_ = 0;
+            intermediate_ = false;
+        } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
+            state_ = State::String;  // OSC, DCS, APC, PM, SOS: swallowed up to BEL or ST
+        } else if (b == kEsc) {
+            // ESC ESC: the first one is dropped, the second starts over.
+        } else if (b < 0x20) {
+            Control(b);  // a control inside a sequence still acts, as on a VT
+        } else if (b >= 0x20 && b <= 0x2F) {
+            // Intermediate of a two-byte escape (charset selection and the like): the
+            // following final byte ends it.
+        } else {
+            if (b == '7') {  // DECSC, save cursor
+                savedRow_ = row_;
+                savedCol_ = col_;
+            } else if (b == '8') {  // DECRC, restore cursor
+                SetCursor(savedRow_, savedCol_);
+            }
+            state_ = State::Ground;
+        }
+        return;
+
+    case State::Csi:
+        if (b >= '0' && b <= '9') {
+            if (paramCount_ == 0) paramCount_ = 1;
+            if (paramCount_ <= kMaxParams) {
+                int& p = params_[static_cast<size_t>(paramCount_ - 1)];
+                p = std::min(p * 10 + (b - '0'), 9999);
+            }
+            paramStarted_ = true;
+        } else if (b == ';' || b == ':') {
+            if (paramCount_ == 0) paramCount_ = 1;
+            ++paramCount_;
+            paramStarted_ = true;
+        } else if (b >= 0x3C && b <= 0x3F) {  // private markers < = > ?
+            if (!paramStarted_ && privateMarker_ == 0) {
+                privateMarker_ = b;
+            } else {
+                intermediate_ = true;  // misplaced: the sequence is swallowed
+            }
+        } else if (b >= 0x20 && b <= 0x2F) {
+            intermediate_ = true;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            state_ = State::Ground;
+            CsiDispatch(b);
+        } else if (b == kEsc) {
+            state_ = State::Escape;
+        } else if (b == 0x18 || b == 0x1A) {  // CAN, SUB cancel the sequence
+            state_ = State::Ground;
+        } else if (b < 0x20) {
+            Control(b);
+        } else {
+            state_ = State::Ground;  // a byte that cannot be in a sequence ends it unshown
+        }
+        return;
+
+    case State::String:
+        if (b == 7 || b == 0x18 || b == 0x1A) {
+            state_ = State::Ground;
+        } else if (b == kEsc) {
+            state_ = State::StringEscape;
+        }
+        return;
+
+    case State::StringEscape:
+        state_ = b == '\\' ? State::Ground : State::String;
+        return;
+
+    case State::Music:
+        if (b == 0x0E || ++musicBytes_ >= kMaxMusicBytes) state_ = State::Ground;
+        return;
+    }
+}
+
+void TextScreen::Control(uint8_t b) {
+    switch (b) {
+    case 0:  // NUL: padding, ignored
+        return;
+    case 7:  // BEL
+        ++bells_;
+        return;
+    case 8:  // BS
+        wrapPending_ = false;
+        if (col_ > 1) --col_;
+        return;
+    case 9: {  // HT: stops every 8 columns
+        wrapPending_ = false;
+        col_ = std::min(((col_ - 1) / 8 + 1) * 8 + 1, kScreenCols);
+        return;
+    }
+    case 10:  // LF
+        wrapPending_ = false;
+        LineFeed();
+        return;
+    case 13:  // CR
+        wrapPending_ = false;
+        col_ = 1;
+        return;
+    default:  // the PC draws the other control codes as glyphs
+        Glyph(b);
+        return;
+    }
+}
+
+void TextScreen::Glyph(uint8_t ch) {
+    if (wrapPending_) {
+        wrapPending_ = false;
+        col_ = 1;
+        LineFeed();
+    }
+    cells_[static_cast<size_t>(Index(row_, col_))] = static_cast<uint16_t>(ch | (Attr() << 8));
+    if (col_ < kScreenCols) {
+        ++col_;
+    } else {
+        wrapPending_ = true;  // the wrap waits for the next character
+    }
+}
+
+void TextScreen::Utf8Byte(uint8_t b) {
+    if (state_ == State::Utf8 && (b & 0xC0) == 0x80) {
+        utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
+        if (--utf8Left_ == 0) {
+            state_ = State::Ground;
+            Glyph(CodePointToCp437(utf8Code_).value_or('?'));
+        }
+        return;
+    }
+    if (state_ == State::Utf8) {  // sequence cut short: show a mark, then read b afresh
+        state_ = State::Ground;
+        Glyph('?');
+        Byte(b);
+        return;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        utf8Code_ = b & 0x1F;
+        utf8Left_ = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        utf8Code_ = b & 0x0F;
+        utf8Left_ = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+        utf8Code_ = b & 0x07;
+        utf8Left_ = 3;
+    } else {
+        Glyph('?');
+        return;
+    }
+    state_ = State::Utf8;
+}
+
+void TextScreen::LineFeed() {
+    if (row_ == bottom_) {
+        ScrollUp();
+    } else if (row_ < kScreenRows) {
+        ++row_;
+    }
+}
+
+void TextScreen::ScrollUp() {
+    const auto first = cells_.begin() + Index(top_, 1);
+    const auto last = cells_.begin() + Index(bottom_, kScreenCols) + 1;
+    std::copy(first + kScreenCols, last, first);
+    EraseCells(Index(bottom_, 1), Index(bottom_, kScreenCols));
+}
+
+void TextScreen::EraseCells(int from, int to) {
+    const auto blank = static_cast<uint16_t>(' ' | (Attr() << 8));
+    for (int i = from; i <= to; ++i) cells_[static_cast<size_t>(i)] = blank;
+}
+
+// --- CSI --------------------------------------------------------------------------------
+
+int TextScreen::Param(int i, int fallback) const {
+    if (i >= paramCount_ || i >= kMaxParams) return fallback;
+    const int p = params_[static_cast<size_t>(i)];
+    return p == 0 ? fallback : p;
+}
+
+void TextScreen::CsiDispatch(uint8_t final) {
+    if (intermediate_) return;
+    if (privateMarker_ == '?') {
+        // DECTCEM, cursor visibility (ESC[?25h / ESC[?25l); other private modes are ignored.
+        if ((final == 'h' || final == 'l') && Param(0, 0) == 25) cursorVisible_ = final == 'h';
+        return;
+    }
+    if (privateMarker_ != 0) return;  // ESC[=7h and friends: video modes, ignored
+
+    // Vertical moves stay inside the window while the cursor is inside it.
+    const bool inWindow = row_ >= top_ && row_ <= bottom_;
+    const int minRow = inWindow ? top_ : 1;
+    const int maxRow = inWindow ? bottom_ : kScreenRows;
+
+    switch (final) {
+    case 'H':  // CUP, cursor position (ECMA-48 8.3.21)
+    case 'f':  // HVP, character and line position (ECMA-48 8.3.63)
+        SetCursor(std::clamp(Param(0, 1), top_, bottom_), Param(1, 1));
+        return;
+    case 'A':  // CUU, cursor up (ECMA-48 8.3.22)
+        SetCursor(std::max(row_ - Param(0, 1), minRow), col_);
+        return;
+    case 'B':  // CUD, cursor down (ECMA-48 8.3.19)
+        SetCursor(std::min(row_ + Param(0, 1), maxRow), col_);
+        return;
+    case 'C':  // CUF, cursor forward (ECMA-48 8.3.20)
+        SetCursor(row_, col_ + Param(0, 1));
+        return;
+    case 'D':  // CUB, cursor backward (ECMA-48 8.3.18)
+        SetCursor(row_, col_ - Param(0, 1));
+        return;
+    case 'J': {  // ED, erase in page (ECMA-48 8.3.39), limited to the window
+        const int mode = Param(0, 0);
+        const int here = Index(std::clamp(row_, top_, bottom_), col_);
+        if (mode == 0) {
+            EraseCells(here, Index(bottom_, kScreenCols));
+        } else if (mode == 1) {
+            EraseCells(Index(top_, 1), here);
+        } else if (mode == 2) {
+            ClearWindow();  // a PC ANSI driver homes the cursor after clearing
+        }
+        return;
+    }
+    case 'K': {  // EL, erase in line (ECMA-48 8.3.41)
+        const int mode = Param(0, 0);
+        if (mode == 0) {
+            EraseCells(Index(row_, col_), Index(row_, kScreenCols));
+        } else if (mode == 1) {
+            EraseCells(Index(row_, 1), Index(row_, col_));
+        } else if (mode == 2) {
+            EraseCells(Index(row_, 1), Index(row_, kScreenCols));
+        }
+        return;
+    }
+    case 'm':  // SGR, select graphic rendition (ECMA-48 8.3.117)
+        Sgr();
+        return;
+    case 's':  // save cursor position
+        savedRow_ = row_;
+        savedCol_ = col_;
+        return;
+    case 'u':  // restore cursor position
+        SetCursor(savedRow_, savedCol_);
+        return;
+    case 'M':  // ANSI music when it has no parameters: swallowed up to its 0x0E
+        if (paramCount_ == 0) {
+            state_ = State::Music;
+            musicBytes_ = 0;
+        }
+        return;
+    default:  // everything else is swallowed
+        return;
+    }
+}
+
+void TextScreen::Sgr() {
+    // PC colour number for each ANSI colour 0-7 (ANSI 1 red is PC 4, ANSI 4 blue is PC 1).
+    static constexpr uint8_t kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int count = std::max(paramCount_, 1);
+    for (int i = 0; i < count && i < kMaxParams; ++i) {
+        const int p = params_[static_cast<size_t>(i)];
+        if (p == 0) {
+            fg_ = 7;
+            bg_ = 0;
+            blink_ = false;
+            reverse_ = false;
+        } else if (p == 1) {
+            fg_ |= 0x08;
+        } else if (p == 22) {
+            fg_ &= 0x07;
+        } else if (p == 5 || p == 6) {
+            blink_ = true;
+        } else if (p == 25) {
+            blink_ = false;
+        } else if (p == 7) {
+            reverse_ = true;
+        } else if (p == 27) {
+            reverse_ = false;
+        } else if (p == 38 || p == 48) {
+            // Extended colour: 5;n or 2;r;g;b follow. Skipped so n is not read as a colour.
+            const int kind = i + 1 < count ? params_[static_cast<size_t>(i + 1)] : 0;
+            i += kind == 5 ? 2 : kind == 2 ? 4 : 1;
+        } else if (p >= 30 && p <= 37) {
+            fg_ = static_cast<uint8_t>((fg_ & 0x08) | kPcFromAnsi[p - 30]);
+        } else if (p == 39) {
+            fg_ = static_cast<uint8_t>((fg_ & 0x08) | 7);
+        } else if (p >= 40 && p <= 47) {
+            bg_ = kPcFromAnsi[p - 40];
+        } else if (p == 49) {
+            bg_ = 0;
+        } else if (p >= 90 && p <= 97) {
+            fg_ = static_cast<uint8_t>(0x08 | kPcFromAnsi[p - 90]);
+        } else if (p >= 100 && p <= 107) {
+            bg_ = kPcFromAnsi[p - 100];  // no bright backgrounds on the PC: the base colour
+        }
+        // Other renditions (underline, fonts, 256 colours...) have no PC form: ignored.
+    }
+}
+
+}  // namespace hw
