@@ -10,6 +10,7 @@ list(APPEND HW_KIT_SOURCES
   kit/dropfiles/users_sys.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/pcboard_sys_test.cpp
   tests/unit/record_buffer_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT

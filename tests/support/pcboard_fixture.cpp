@@ -1,6 +1,10 @@
 // pcboard_fixture — see the header.
 #include "tests/support/pcboard_fixture.h"
 
+#include <cstdlib>
+
+#include "kit/core/numbers.h"
+
 namespace hw::test {
 
 void SetText(Bytes& b, size_t offset, std::string_view text) {
@@ -161,6 +165,31 @@ void PcboardNode::Rewrite() const {
     dir.Write("PCBOARD.DAT", pcboardDat);
     dir.Write("USERS", UserFile());
     if (!usersSys.empty()) dir.Write("USERS.SYS", ToString(usersSys));
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+NodeDoor::NodeDoor(const TempDir& dir) {
+    door.errorLogPath = dir.File("HNGWRK.ERR");
+    door.rec.doorStartMinute = 600;
+}
+
+void NodeDoor::SetDropFile(const std::string& path) {
+    door.rec.dropFilePath = Upper(path);
+    door.drop.dropFilePathAsGiven = path;
 }
 
 }  // namespace hw::test

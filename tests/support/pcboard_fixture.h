@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit/console/headless_console.h"
+#include "kit/core/door.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::test {
@@ -65,6 +70,34 @@ struct PcboardNode {
 
     /// The user file as written: records 1 and 3 other callers, record 2 userRecord.
     std::string UserFile() const;
+};
+
+/// Sets (or, with nullptr, removes) an environment variable until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+/// A door for a node's files: the clock at 10:10 on 22 December 2026 (the fixture's caller
+/// logged on at 10:00), a scripted line, a headless console, the error log in the directory,
+/// and PCBDAT unset.
+struct NodeDoor {
+    explicit NodeDoor(const TempDir& dir);
+    /// dropFilePath (upper-cased, as start-up leaves it) and the name as given.
+    void SetDropFile(const std::string& path);
+
+    ScopedEnv noPcbDat{"PCBDAT", nullptr};
+    ManualClock clock{10, 10, 0};
+    ScriptedLine line;
+    HeadlessConsole console;
+    Door door{clock, line, console, {}};
 };
 
 }  // namespace hw::test
