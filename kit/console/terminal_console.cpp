@@ -196,7 +196,11 @@ void TerminalConsole::Resume() {
     TakeTerminal(true);  // what was typed for the child is not a sysop key
 }
 
-int TerminalConsole::InputFd() const { return suspended_ || inputClosed_ ? -1 : inFd_; }
+int64_t TerminalConsole::KeyDeadlineMs() const {
+    return decoder_.HasKey() ? clock_.NowMs() : decoder_.DeadlineMs();
+}
+
+int TerminalConsole::InputFd() const { return inputClosed_ ? -1 : inFd_; }
 
 std::string TerminalConsole::ReadKey() {
     if (suspended_) return {};

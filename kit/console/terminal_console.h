@@ -74,9 +74,13 @@ public:
     uint16_t Cell(int index) const override { return screen_.Cell(index); }
 
     std::string ReadKey() override;
-    /// The keyboard descriptor; -1 while suspended or once the terminal has gone away.
+    /// The keyboard descriptor; -1 once the terminal has gone away. While suspended it is
+    /// still the terminal (a shell runner may need it for the terminal's process group),
+    /// but ReadKey reads nothing then: the keys are the child's.
     int InputFd() const override;
-    int64_t KeyDeadlineMs() const override { return decoder_.DeadlineMs(); }
+    /// The escape window's end; "now" while decoded keys wait to be read (one byte can
+    /// finish two keys), so no wait sleeps on a key already here.
+    int64_t KeyDeadlineMs() const override;
 
     void Present() override;
     void Suspend() override;

@@ -1,6 +1,7 @@
 #include "kit/console/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,16 @@ protected:
         pollfd p{console.InputFd(), POLLIN, 0};
         ::poll(&p, 1, 2000);
         return console.ReadKey();
+    }
+    // Waits (bounded) until the keyboard holds at least n unread bytes.
+    void WaitForTyped(int n) {
+        for (int i = 0; i < 100000; ++i) {
+            int queued = 0;
+            if (::ioctl(pty.slave(), FIONREAD, &queued) == 0 && queued >= n) return;
+            pollfd p{pty.slave(), POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        FAIL() << "typed bytes never arrived";
     }
     // Reads from the master until needle, feeding everything into `seen`.
     std::string Shown(std::string_view needle) {
@@ -116,7 +127,9 @@ TEST_F(TerminalConsoleTest, KeysFromTheTerminal) {
     EXPECT_EQ(console.ReadKey(), "");
 
     pty.WriteMaster("\x1b[21~x\r");
-    EXPECT_EQ(KeyWhenReady(console), ExtendedKey(scan::kF10));
+    WaitForTyped(7);
+    EXPECT_EQ(console.ReadKey(), ExtendedKey(scan::kF10));
+    EXPECT_EQ(console.KeyDeadlineMs(), clock.NowMs());  // more keys are already here
     EXPECT_EQ(console.ReadKey(), "x");
     EXPECT_EQ(console.ReadKey(), "\r");
 
@@ -145,12 +158,12 @@ TEST_F(TerminalConsoleTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
     console.Suspend();
     EXPECT_TRUE(console.Suspended());
     EXPECT_EQ(Modes().c_lflag, before.c_lflag);
-    EXPECT_EQ(console.InputFd(), -1);  // the child's keys are the child's
     EXPECT_NE(Shown("\x1b[?7h").find("picture"), std::string::npos);
 
     pty.WriteMaster("typed for the child\n");
     pollfd p{pty.slave(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);  // the line is there, unread
+    EXPECT_EQ(console.ReadKey(), "");    // and while suspended it is the child's
     console.Write("\x1b[11;10Hwhile away");  // drawn only after Resume
     console.Resume();
     EXPECT_EQ(Modes().c_lflag & kCookedFlags, 0u);
