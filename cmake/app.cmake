@@ -1,5 +1,8 @@
 # app: the Lanternhall menu (app/lhall.cpp is the main; the menu's steps are listed here).
 set(HW_APP_SOURCES
+  app/child_program.cpp
+  app/door_process.cpp
+  app/menu.cpp
   app/menu_files.cpp
   app/menu_rules.cpp
 )
