@@ -6,12 +6,15 @@ set(HW_APP_SOURCES
   app/menu_files.cpp
   app/menu_rules.cpp
 )
-# The pure menu rules are unit-tested in the one test binary.
+# The menu is unit-tested in the one test binary (main and the process wiring are not).
 list(APPEND HW_UNIT_TESTS
+  app/child_program.cpp
+  app/menu.cpp
   app/menu_files.cpp
   app/menu_rules.cpp
   tests/unit/menu_files_test.cpp
   tests/unit/menu_rules_test.cpp
+  tests/unit/menu_test.cpp
 )
 # Benchmarks (not part of the build or the tests; `make bench`).
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
