@@ -199,15 +199,24 @@ private:
     void Backspace() {
         LocalConsole& con = door_.console;
         if (!rec_.inputText.empty()) {
-            // One cell back from the local cursor; with the local display off, from the kit's
-            // cursor, so that an ANSI caller's next echo lands in the erased cell.
-            int row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
-            int col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
-            if (col > 1) {
-                --col;
-            } else if (row > 1) {
-                --row;
-                col = 80;
+            int row = 0, col = 0;
+            if (opt_.echo == 1) {
+                // The cell of the line's last character: the screen's cursor cannot say
+                // whether a character written in column 80 left it there or on the next row.
+                row = rec_.cursorRow;
+                col = (wrapPieces_.empty() ? startCol_ : 1) +
+                      static_cast<int>(rec_.inputText.size()) - 1;
+            } else {
+                // One cell back from the local cursor; with the local display off, from the
+                // kit's cursor, so that an ANSI caller's next output lands in the erased cell.
+                row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
+                col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
+                if (col > 1) {
+                    --col;
+                } else if (row > 1) {
+                    --row;
+                    col = 80;
+                }
             }
             row = std::clamp(row, 1, 23);
             col = std::clamp(col, 1, 80);
