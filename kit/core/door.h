@@ -22,6 +22,8 @@ namespace hw {
 struct DropFileState {
     std::string lineEnd{"\r\n"};          ///< line ends the text drop file was read with
     std::string openedPath;               ///< the drop file's real name on disk
+    std::string dropFilePathAsGiven;      ///< configuration line 1, markers replaced, not upper-cased
+    std::vector<std::string> textLines;   ///< the text drop file's lines as read
     std::vector<std::string> configLines;  ///< the door configuration file, lines as read
     std::vector<uint8_t> pcboardSys;      ///< PCBOARD.SYS as read
     std::vector<uint8_t> userRecord;      ///< the caller's record of the PCBoard user file
