@@ -96,13 +96,12 @@ private:
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
-        if (now % 30 == 0) {
-            if (!refreshed_) {
-                UpdateStatusLine(door_);
-                refreshed_ = true;
-            }
-        } else {
-            refreshed_ = false;
+        // Once in each second that is a multiple of 30. The loop may sleep straight from one
+        // such second to the next, so the mark is the second itself rather than a flag
+        // that a pass in between would clear.
+        if (now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+            UpdateStatusLine(door_);
+            refreshedSecond_ = seconds_.Continuous();
         }
         if (rec_.localMode == 0 && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
 
@@ -331,7 +330,7 @@ private:
     // and every later one behave like the first, and backspacing can go back through all.
     std::vector<std::string> wrapPieces_;
     size_t wrapTotal_{0};
-    bool refreshed_{false};
+    int64_t refreshedSecond_{-1};
     int32_t passSecond_{0};
     int lineSpurious_{0};
     int consoleSpurious_{0};

@@ -11,6 +11,7 @@
 
 #include "kit/console/headless_console.h"
 #include "kit/core/door.h"
+#include "kit/core/hngwrk.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 
@@ -24,6 +25,7 @@ public:
     LocalTime Local() override { return inner_.Local(); }
     int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
         ++waits;
+        if (onWait) onWait();
         for (const pollfd& p : fds) polled.push_back(p.fd);
         int64_t until = deadlineMs;
         if (!script_.empty()) {
@@ -48,6 +50,7 @@ public:
     /// Time passing outside any wait (a child program running, say).
     void Advance(int64_t ms) { inner_.Advance(ms); }
     int waits{0};
+    std::function<void()> onWait;  ///< runs at the start of every wait
     std::vector<int> polled;  ///< every descriptor handed to a wait, in order
 
 private:
@@ -122,8 +125,10 @@ struct ConsoleDoor {
         r.cursorCol = 1;
         r.nodeNumber = 1;
         r.comPort = 1;
+        r.commandLine = "LOCAL";  // ending the door writes no drop file back
         door.carrierNoticeEnabled = true;
         console.SetWindow(1, 23);
+        RefreshTimes(door);
     }
     /// No caller on a line: local test mode, so no idle refresh of the line either.
     void MakeLocal() {

@@ -48,10 +48,13 @@ TEST(InputLine, TimeOutAndInactivityCountAcrossMidnight) {
         ConsoleDoor d(23, 59, 30);
         d.MakeLocal();
         d.door.rec.inactivitySeconds = 60;
+        int64_t shownAt = -1;
+        d.clock.onWait = [&] {
+            if (shownAt < 0 && d.console.RowText(3).find("Keyboard timeout") != std::string::npos)
+                shownAt = d.clock.ElapsedMs();
+        };
         EXPECT_FALSE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
-        // Ends at idle 61 (00:00:31), after the message's wait of three tick-seconds.
-        EXPECT_GE(d.clock.ElapsedMs(), 61'000);
-        EXPECT_LT(d.clock.ElapsedMs(), 64'000);
+        EXPECT_EQ(shownAt, 61'000) << "idle 61 s, at 00:00:31";
         EXPECT_NE(d.console.RowText(3).find("Keyboard timeout after 1.0 minutes"), std::string::npos);
     }
 }
@@ -287,7 +290,10 @@ TEST(InputLine, LostCarrier) {
         d.clock.AtSecond(5, [&] { d.line.DropCarrier(); });
         EXPECT_EQ(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); }), c.returns);
         EXPECT_EQ(d.clock.ElapsedMs(), 5000);
-        if (!c.returns) continue;
+        if (!c.returns) {
+            EXPECT_NE(d.console.RowText(10).find("Carrier lost ..."), std::string::npos);
+            continue;
+        }
         EXPECT_EQ(d.door.rec.inputText, "");
         EXPECT_EQ(d.door.rec.localMode, 1);
         // Every later call answers at once with nothing.
