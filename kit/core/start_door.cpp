@@ -210,8 +210,7 @@ void StartDoor(Door& door) {
         // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
         CommandLine cl = ParseCommandLine(JoinArguments(door.args), GetEnv, loc::kCommandLine);
         rec.commandLine = cl.line;
-        if (cl.line.find('/') != std::string::npos || cl.line.find('*') != std::string::npos)
-            rec.irqNumber = cl.irq;
+        rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
 
         if (cl.local) {
