@@ -180,9 +180,6 @@ void OpenCallerLine(Door& door) {
             }
         } else {
             SerialOpen(door, rec.comPort, rec.irqNumber, 0, 0, 0, 3, 0);
-            // A line that cannot be opened is a fault the sysop must see, not a door that
-            // talks to nobody until the inactivity limit.
-            if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         }
     });
 }
@@ -230,6 +227,9 @@ void StartDoor(Door& door) {
 
         if (rec.localMode == 1) return;
         OpenCallerLine(door);
+        // A line that cannot be opened is a fault the sysop must see, not a door that talks
+        // to nobody until the inactivity limit.
+        if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         door.carrierNoticeEnabled = true;
     });
 }

@@ -45,7 +45,9 @@ void RefreshLine(Door& door) {
     SerialClose(door);
     WaitSeconds(door, 2);
     OpenCallerLine(door);
-    if (SerialCarrierLost(door)) {
+    // A line that no longer opens has lost its caller as surely as a dropped carrier; the
+    // door ends (or goes local) the same way and the drop file is still written back.
+    if (!door.line.IsOpen() || SerialCarrierLost(door)) {
         HandleCarrierLoss(door);
     } else {
         door.carrierNoticeEnabled = true;
