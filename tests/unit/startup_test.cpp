@@ -292,7 +292,8 @@ TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
     {
         SessionDoor s({"   "});
         EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
-        EXPECT_EQ(s.console.RowText(20).substr(19, 41), "No Configuration file has been specified!");
+        EXPECT_EQ(s.console.RowText(20).substr(19, 41),
+                  "No Configuration file has been specified!");
         EXPECT_EQ(s.console.Cell(7 * 80 + 19), (207 << 8) | '#');  // the banner's "E"
         EXPECT_FALSE(std::filesystem::exists(s.dir.File("HNGWRK.ERR")));
     }
