@@ -222,6 +222,7 @@ TEST(TimeCheck, IdleTimeCountsAcrossMidnight) {
         {23, 59, 50, 0, 0, 5, 240, -1, 0},   // idle 15
         {23, 59, 30, 0, 0, 20, 240, -1, 1},  // idle 50: refreshed
         {23, 59, 30, 0, 0, 31, 60, 0, 0},    // idle 61 > 60: timed out
+        {2, 59, 59, 2, 0, 1, 60, -1, 0},     // the clock set back an hour: not a day idle
     };
     for (const Case& c : cases) {
         WatchFixture f;
