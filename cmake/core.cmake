@@ -1,7 +1,9 @@
 # kit/core: caller record, door, errors, numbers, clock, start-up and shut-down, watch, error trap.
 list(APPEND HW_KIT_SOURCES
   kit/core/clock.cpp
+  kit/core/command_line.cpp
   kit/core/door.cpp
+  kit/core/end_door.cpp
   kit/core/error_trap.cpp
   kit/core/errors.cpp
   kit/core/files.cpp
@@ -9,6 +11,8 @@ list(APPEND HW_KIT_SOURCES
   kit/core/hngwrk.cpp
   kit/core/numbers.cpp
   kit/core/signals.cpp
+  kit/core/start_door.cpp
+  kit/core/watch.cpp
 )
 list(APPEND HW_UNIT_TESTS
   tests/unit/error_trap_test.cpp

@@ -17,6 +17,21 @@ void StartDoor(Door& door);
 /// Ends the door: "Y" goodbye lines, "G" hang-up, anything else quietly. Never returns.
 [[noreturn]] void EndDoor(Door& door, std::string_view how);
 
+/// Opens the caller's line as start-up does: with /FD through the driver side, ending the
+/// door with "Fossil driver not initialized!" when it does not answer; else directly.
+/// The line refresh of the watch re-opens the line through it too.
+void OpenCallerLine(Door& door);
+
+/// Location codes of the session core's steps in the error log.
+namespace loc {
+inline constexpr int16_t kCommandLine = 1;
+inline constexpr int16_t kConfigFile = 10;
+inline constexpr int16_t kConfigPortNode = 11;
+inline constexpr int16_t kSerialOpen = 12;
+inline constexpr int16_t kShutDown = 90;
+inline constexpr int16_t kTimeCheck = 95;
+}  // namespace loc
+
 /// The code the coming end of the process reports.
 void SetExitCode(Door& door, int code);
 

@@ -1,4 +1,6 @@
-// pauses — the ready-made pause prompts: PressEnter, PressEnterColor, ContinueOrExit.
+// pauses — the ready-made pause prompts: PressEnter, PressEnterColor, ContinueOrExit. For an
+// ANSI caller the prompt sits centred on row 23 and is wiped afterwards; a plain caller gets
+// it at the cursor and it stays. The key is read with InputLine, so the watch keeps running.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +10,12 @@
 
 namespace hw {
 
+/// Waits for Enter.
 void PressEnter(Door& door);
-void PressEnterColor(Door& door, int16_t fg, int16_t bg, std::string_view marker);
-/// Waits for one key; inputText holds it ("E"/"e" asks to stop).
+/// PressEnter in the door's own colours; marker is the colour-code marker character that
+/// colours the word ENTER, which blinks when blinkKey is 1.
+void PressEnterColor(Door& door, int16_t fg, int16_t bg, int16_t blinkKey, std::string_view marker);
+/// Waits for one key; inputText holds it ("E"/"e" asks to stop, Enter leaves it empty).
 void ContinueOrExit(Door& door);
 
 }  // namespace hw

@@ -5,23 +5,23 @@
 
 #include <string>
 
+#include "kit/console/headless_console.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/core_fakes.h"
 
 namespace hw {
 namespace {
 
-using test::CellConsole;
 using test::ManualClock;
-using test::NullLine;
+using test::ScriptedLine;
 using test::TempDir;
 
 struct TrapFixture {
     TempDir dir;
     ManualClock clock{14, 5, 9};
-    NullLine line;
-    CellConsole console;
+    ScriptedLine line;
+    HeadlessConsole console;
     Door door{clock, line, console, {}};
     TrapFixture() { door.errorLogPath = dir.File("HNGWRK.ERR"); }
 
@@ -57,18 +57,19 @@ TEST(ErrorTrap, CreatesTheLogWhenMissing) {
 
 TEST(ErrorTrap, ShowsBannerAndTextLocallyOnly) {
     TrapFixture f;
-    f.line.open = true;
+    int16_t word = 0;
+    f.line.Open(1, word, false);
     f.Trap(53, 30);
     EXPECT_EQ(f.console.RowText(20).substr(19, 31), "File not found  Aborting.......");
-    EXPECT_EQ(f.console.AttrAt(20, 20), 0x8C);  // blinking light red on black
-    EXPECT_EQ(f.console.AttrAt(20, 20 + 14), 0x0F);
-    EXPECT_EQ(f.console.bells, 1);
+    EXPECT_EQ(f.console.Cell(19 * 80 + 19) >> 8, 0x8C);  // blinking light red on black
+    EXPECT_EQ(f.console.Cell(19 * 80 + 19 + 14) >> 8, 0x0F);
+    EXPECT_EQ(f.console.bells(), 1);
     // "E" of the banner: its top row is 0xFE, seven cells from column 20.
     EXPECT_EQ(f.console.RowText(8).substr(19, 8), "####### ");
-    EXPECT_EQ(f.console.AttrAt(8, 20), 207);
-    EXPECT_TRUE(f.line.written.empty());
-    EXPECT_FALSE(f.line.open);  // released, never hung up
-    EXPECT_EQ(f.line.dtrDrops, 0);
+    EXPECT_EQ(f.console.Cell(7 * 80 + 19) >> 8, 207);
+    EXPECT_EQ(f.line.output(), "");
+    EXPECT_FALSE(f.line.IsOpen());  // released, never hung up
+    EXPECT_TRUE(f.line.dtrChanges().empty());
 }
 
 TEST(ErrorTrap, WaitsTwoSecondsOrUntilAKey) {
@@ -81,7 +82,7 @@ TEST(ErrorTrap, WaitsTwoSecondsOrUntilAKey) {
     }
     {
         TrapFixture f;
-        f.console.keys.push_back("x");
+        f.console.InjectKey("x");
         int64_t start = f.clock.NowMs();
         f.Trap(5, 1);
         EXPECT_EQ(f.clock.NowMs() - start, 0);

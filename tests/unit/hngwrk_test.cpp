@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/font8x8.h"
-#include "tests/support/core_fakes.h"
+#include "kit/console/headless_console.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
 
 namespace hw {
 namespace {
 
-using test::CellConsole;
 using test::ManualClock;
-using test::NullLine;
+using test::ScriptedLine;
 
 TEST(RefreshTimes, MidnightAndLimits) {
     struct Case {
@@ -36,8 +36,8 @@ TEST(RefreshTimes, MidnightAndLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ManualClock clock(c.nowH, c.nowM, 30);
-        NullLine line;
-        CellConsole console;
+        ScriptedLine line;
+        HeadlessConsole console;
         Door door(clock, line, console, {});
         door.rec.doorStartMinute = c.doorStart;
         door.rec.logonMinute = c.logon;
@@ -61,8 +61,8 @@ TEST(MinuteOfDay, FirstTwoAndLastTwoCharacters) {
 
 TEST(SecondsOfDay, FromTheClock) {
     ManualClock clock(23, 59, 59);
-    NullLine line;
-    CellConsole console;
+    ScriptedLine line;
+    HeadlessConsole console;
     Door door(clock, line, console, {});
     EXPECT_EQ(SecondsOfDay(door), 86399);
     clock.Advance(1000);
@@ -90,8 +90,8 @@ TEST(DosVersion, KernelMajorIsAtLeastThree) {
 
 TEST(BigLetters, SetBitsWriteFillClearBitsLeaveCells) {
     ManualClock clock;
-    NullLine line;
-    CellConsole console;
+    ScriptedLine line;
+    HeadlessConsole console;
     Door door(clock, line, console, {});
     console.PutCell(8, 27, 'z', 0x07);  // a clear bit of "E" row 0 (0xFE): left alone
     BigLetters(door, "EA", "#", 8, 20, 207);

@@ -1,0 +1,295 @@
+// display — the colour-code writer and its line ends, screen clear and ANSI music. Builds
+// every piece of output in one buffer and hands it to the line in one write and to the local
+// console in one write; never reads the caller's cursor and never waits.
+#include "kit/display/display.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kit/console/status_lines.h"
+#include "kit/core/numbers.h"
+#include "kit/serial/serial.h"
+
+namespace hw {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr int kLastRow = 23;
+constexpr int kLastCol = 80;
+
+// The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
+int MarkerColor(char c) {
+    switch (c) {
+        case '@': return 11;
+        case '^': return 12;
+        case '|': return 13;
+        case '{': return 14;
+        case '}': return 15;
+        case '~': return 9;
+        case '`': return 10;
+        default: return 0;
+    }
+}
+
+bool IsMarker(char c) { return MarkerColor(c) != 0; }
+bool IsPrefix(char c) { return c == '*' || c == '%'; }
+
+// Makes the colour prefix at the start of s blink. A dark colour (0-7) has its reset digit
+// replaced, so earlier attributes are not reset; any other colour keeps its bold prefix and
+// gets a second copy of it that blinks.
+void ApplyBlink(std::string& s, int color, size_t prefixLen) {
+    if (color >= 0 && color <= 7) {
+        s[2] = '5';
+    } else {
+        s.insert(prefixLen, s.substr(0, prefixLen));
+        s[prefixLen + 2] = '5';
+    }
+}
+
+// The colour prefix for (color, bg), blinking when asked.
+std::string Prefix(const Door& door, int16_t color, int16_t bg, bool blink) {
+    std::string s = ColorSequence(door, color, bg);
+    if (blink) ApplyBlink(s, color, s.size());
+    return s;
+}
+
+// Deletes the first occurrence of c from text.
+void EraseFirst(std::string& text, char c) {
+    size_t at = text.find(c);
+    if (at != std::string::npos) text.erase(at, 1);
+}
+
+// Turns each marker pair of w into a coloured run. Runs never nest: after a closing marker
+// the text goes back to the call's own colour; an unpaired marker stays as it is. Each pair
+// found also takes its two marker characters out of the plain copy.
+void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_t fg, int16_t bg,
+                    bool blink) {
+    size_t p = 0;  // scan position, 0-based index of the first character to look at
+    for (;;) {
+        size_t o = std::string::npos, c = std::string::npos;
+        for (size_t i = p; i < w.size(); ++i) {
+            if (!IsMarker(w[i])) continue;
+            size_t j = w.find(w[i], i + 1);
+            if (j != std::string::npos) {
+                o = i;
+                c = j;
+                break;
+            }
+        }
+        if (o == std::string::npos) return;
+
+        char marker = w[o];
+        int16_t k = static_cast<int16_t>(MarkerColor(marker));
+        EraseFirst(plain, marker);
+        EraseFirst(plain, marker);
+
+        size_t headLen = o;
+        bool runBlinks = false;
+        if (o >= 2 && ((w[o - 2] == '%' && w[o - 1] == '*') || (w[o - 2] == '*' && w[o - 1] == '%'))) {
+            headLen = o - 2;
+            runBlinks = true;
+            k = static_cast<int16_t>(k - 8);
+        } else if (o >= 1 && w[o - 1] == '*') {
+            headLen = o - 1;
+            k = static_cast<int16_t>(k - 8);
+        } else if (o >= 1 && w[o - 1] == '%') {
+            headLen = o - 1;
+            runBlinks = true;
+        }
+
+        std::string next = w.substr(0, headLen);
+        next += kReset;
+        next += Prefix(door, k, bg, runBlinks);
+        next.append(w, o + 1, c - o - 1);
+        next += kReset;
+        next += Prefix(door, fg, bg, blink);
+        next.append(w, c + 1);
+        w = std::move(next);
+        p = o + 1;  // go on after the opener's old position
+    }
+}
+
+// The line's part of a piece of output; nothing is sent in local mode.
+void SendToCaller(Door& door, std::string_view bytes) {
+    if (door.rec.localMode || bytes.empty()) return;
+    SerialWrite(door, bytes);
+}
+
+void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
+                     int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
+                     int16_t caseMode, int16_t codes) {
+    CallerRecord& r = door.rec;
+    if (row != 0) r.cursorRow = row;
+    if (col != 0) r.cursorCol = col;
+
+    if (caseMode == 1) text = Upper(text);
+    else if (caseMode == -1) text = Lower(text);
+
+    std::string w = ColorSequence(door, fg, bg);
+    size_t prefixLen = w.size();
+    w += text;
+    if (blink != 0) ApplyBlink(w, fg, prefixLen);
+
+    std::string plain = text;
+    if (codes != 0) {
+        size_t first = plain.find_first_of("*%");
+        if (first != std::string::npos) StripCodes(plain, static_cast<int>(first) + 1);
+        if (!r.rawNextWrite) TranslatePairs(door, w, plain, fg, bg, blink != 0);
+    }
+
+    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
+    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+
+    if (centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
+        int spare = kLastCol - static_cast<int>(plain.size());
+        r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
+    }
+
+    std::string out;
+    if (r.ansiTerminal) {
+        out.reserve(w.size() + 16);
+        out += kEsc;
+        out += '[';
+        out += Digits(r.cursorRow);
+        out += ';';
+        out += Digits(r.cursorCol);
+        out += 'f';
+        out += r.ansiMode ? w : plain;
+        out += kReset;
+    } else {
+        out = plain;
+    }
+
+    if (r.localDisplay) {
+        door.console.SetCursor(r.cursorRow, r.cursorCol);
+        if (!out.empty()) door.console.Write(out);
+    }
+    if (beep != 0) out += '\a';
+    SendToCaller(door, out);
+
+    r.cursorCol = static_cast<int16_t>(
+        std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));
+    if (newline != 0) NewLines(door, 1);
+    door.console.SetAttr(PcAttr(15, 0));
+    r.rawNextWrite = 0;
+}
+
+}  // namespace
+
+void SetColor(const Door& door, int16_t fg, int16_t bg, std::string& fgSeq, std::string& bgSeq) {
+    static constexpr std::array<std::string_view, 16> kFg = {
+        "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+        "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+    static constexpr std::array<std::string_view, 8> kBg = {"40m", "44m", "42m", "46m",
+                                                            "41m", "45m", "43m", "47m"};
+    fgSeq = kEsc;
+    if (!door.rec.ansiMode) {
+        fgSeq += "[1;37;";
+        bgSeq = "40m";
+        return;
+    }
+    fgSeq += (fg >= 0 && fg <= 15) ? kFg[static_cast<size_t>(fg)] : kFg[15];
+    bgSeq = (bg >= 0 && bg <= 7) ? kBg[static_cast<size_t>(bg)] : kBg[0];
+}
+
+std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
+    std::string fgSeq, bgSeq;
+    SetColor(door, fg, bg, fgSeq, bgSeq);
+    return fgSeq + bgSeq;
+}
+
+void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
+                 int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
+                 int16_t caseMode, int16_t codes) {
+    Guard(door, [&] {
+        DisplayTextBody(door, text, fg, bg, blink, beep, row, col, newline, centre, caseMode,
+                        codes);
+    });
+}
+
+void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
+                 int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
+                 int16_t caseMode, int16_t codes) {
+    std::string copy(text);
+    DisplayText(door, copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+}
+
+void StripCodes(std::string& text, int start) {
+    auto isCode3 = [&](size_t d) {
+        return d + 2 < text.size() && IsMarker(text[d + 2]) &&
+               ((text[d] == '%' && text[d + 1] == '*') || (text[d] == '*' && text[d + 1] == '%'));
+    };
+    auto isCode2 = [&](size_t d) {
+        return d + 1 < text.size() && IsPrefix(text[d]) && IsMarker(text[d + 1]);
+    };
+    const size_t lengthOnEntry = text.size();
+    for (size_t d = static_cast<size_t>(std::max(start, 1)) - 1; d < lengthOnEntry; ++d) {
+        if (isCode3(d)) text.erase(d, 3);
+        if (isCode2(d)) text.erase(d, 2);
+    }
+}
+
+void NewLines(Door& door, int16_t count) {
+    Guard(door, [&] {
+        if (count < 1) return;
+        CallerRecord& r = door.rec;
+        std::string toCaller;
+        for (int i = 0; i < count; ++i) {
+            toCaller += "\r\n";
+            if (r.localDisplay) door.console.NewLine();
+            r.cursorRow = static_cast<int16_t>(r.cursorRow + 1);
+            if (r.cursorRow > kLastRow) {
+                // The caller's screen scrolls one more line than ours unless the line end
+                // answers a lone Enter, which the caller's terminal has already moved on.
+                if (r.inputText != "\r") toCaller += "\r\n";
+                r.cursorRow = kLastRow;
+            }
+        }
+        SendToCaller(door, toCaller);
+        r.cursorCol = 1;
+    });
+}
+
+void ClearScreen(Door& door, int16_t& bg) {
+    Guard(door, [&] {
+        CallerRecord& r = door.rec;
+        r.cursorRow = 1;
+        r.cursorCol = 1;
+        if (bg >= 8 && bg <= 15) bg = static_cast<int16_t>(bg - 8);
+        else if (bg >= 16 && bg <= 23) bg = static_cast<int16_t>(bg - 16);
+        else if (bg >= 24 && bg <= 31) bg = static_cast<int16_t>(bg - 24);
+        else if (bg >= 32) bg = 0;
+
+        std::string clear = ColorSequence(door, 15, bg) + "\x1b[2J";
+        SendToCaller(door, r.ansiTerminal ? std::string_view(clear) : std::string_view("\f"));
+
+        if (r.localDisplay) {
+            door.console.SetCursor(1, 1);
+            if (r.ripTerminal) {
+                door.console.Write("!|*");
+                door.console.NewLine();
+            }
+            if (r.ansiTerminal) {
+                door.console.Write(clear);
+                door.console.NewLine();
+            } else {
+                door.console.ClearWindow();
+            }
+        }
+        // Also the time refresh, which runs after every clear; it draws nothing while the
+        // local display is off.
+        UpdateStatusLine(door);
+    });
+}
+
+void SendAnsiMusic(Door& door, std::string_view music) {
+    Guard(door, [&] {
+        std::string out = "\x1b[M";
+        out += music;
+        out += '\x0e';
+        SerialWrite(door, out);
+    });
+}
+
+}  // namespace hw
