@@ -125,23 +125,6 @@ void ReadConfiguration(Door& door, std::string_view path) {
     door.drop.configLines = std::move(lines);
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-// GTUSER.BBS carries neither port nor node; the configuration file's lines 5 and 6 do.
-void ReadPortAndNode(Door& door) {
-    CallerRecord& rec = door.rec;
-    const std::vector<std::string>& lines = door.drop.configLines;
-    if (lines.size() >= 5) {
-        rec.comPortText = lines[4];
-        rec.comPort = TextToInt16(lines[4], loc::kConfigPortNode);
-    }
-    if (lines.size() >= 6) rec.nodeNumber = TextToInt16(lines[5], loc::kConfigPortNode);
-    if (rec.comPort < 1) rec.comPort = 1;
-    if (rec.nodeNumber < 1) rec.nodeNumber = 1;
-}
-
 [[noreturn]] void UnknownDropFile(Door& door) {
     door.console.Bell();
     door.console.NewLine();
@@ -215,7 +198,7 @@ void StartDoor(Door& door) {
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
-            if (EndsWith(rec.dropFilePath, "GTUSER.BBS")) ReadPortAndNode(door);
+            // GetSys takes GTUSER.BBS's port and node from configLines itself.
             if (!GetSys(door)) UnknownDropFile(door);
         }
 
