@@ -28,6 +28,9 @@ struct DropFileState {
     std::vector<uint8_t> pcboardSys;      ///< PCBOARD.SYS as read
     std::vector<uint8_t> userRecord;      ///< the caller's record of the PCBoard user file
     std::vector<uint8_t> usersSys;        ///< USERS.SYS as read
+    std::string pcboardSysPath;           ///< PCBOARD.SYS on disk (beside USERS.SYS for kind 2)
+    std::string userFilePath;             ///< the PCBoard user file on disk
+    int64_t userRecordOffset{0};          ///< where the caller's user record was read from
 };
 
 class Door {
