@@ -12,6 +12,7 @@ list(APPEND HW_KIT_SOURCES
 list(APPEND HW_UNIT_TESTS
   tests/unit/pcboard_sys_test.cpp
   tests/unit/record_buffer_test.cpp
+  tests/unit/users_sys_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/pcboard_fixture.cpp
