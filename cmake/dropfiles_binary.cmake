@@ -16,4 +16,5 @@ list(APPEND HW_UNIT_TESTS
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/pcboard_fixture.cpp
+  tests/support/pcboard_fixture_door.cpp
 )

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "kit/core/hngwrk.h"
-#include "tests/support/pcboard_fixture.h"
+#include "tests/support/pcboard_fixture_door.h"
 
 namespace hw {
 namespace {
