@@ -13,6 +13,7 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/port_naming_test.cpp
   tests/unit/scripted_line_test.cpp
   tests/unit/serial_line_test.cpp
+  tests/unit/serial_test.cpp
   tests/unit/telnet_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT

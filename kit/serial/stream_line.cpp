@@ -68,9 +68,6 @@ void StreamLine::Attach(int inFd, int outFd) {
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
-    filter_ = TelnetFilter{};
-    input_.clear();
-    readPos_ = 0;
     // One descriptor for the wait loop that wakes for input, a hang-up, or the BBS's signal.
     pollFd_ = epoll_create1(EPOLL_CLOEXEC);
     if (pollFd_ >= 0) {
@@ -93,8 +90,6 @@ void StreamLine::Detach() {
     if (pollFd_ >= 0) close(pollFd_);
     pollFd_ = inFd_ = outFd_ = -1;
     notice_ = false;
-    input_.clear();
-    readPos_ = 0;
 }
 
 void StreamLine::HangUp() {

@@ -45,8 +45,10 @@ public:
 
 protected:
     /// Starts using the descriptors (inFd may equal outFd); a stale notice is dropped.
+    /// Bytes received and not yet read before a Detach are still there.
     void Attach(int inFd, int outFd);
-    /// Stops using them; a pending notice goes with the line.
+    /// Stops using them; a pending notice goes with the line. Received bytes are kept, so
+    /// closing and re-opening the same line loses none of the caller's keys.
     void Detach();
     int inFd() const { return inFd_; }
     int outFd() const { return outFd_; }

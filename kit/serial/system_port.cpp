@@ -6,12 +6,17 @@
 #include <cerrno>
 
 #include "kit/core/errors.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 
 namespace hw {
 
 bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
+    // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
+    // carrier loss, never the end of the process; installing twice changes nothing.
+    InstallSignalHandlers();
     LineAddress address = ResolvePortName(port, fossil);
     if (IsOpen()) line_->Close();
     if (!line_ || address != address_) {
@@ -37,7 +42,7 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
         word = open ? kDriverSignature : 0;
         return open;
     }
-    if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), kSerialOpenLocation);
+    if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), loc::kSerialOpen);
     return true;
 }
 

@@ -14,8 +14,6 @@ namespace hw {
 
 /// The driver's answer in the in/out word of a driver-mode open.
 inline constexpr int16_t kDriverSignature = 0x1954;
-/// Location code of a run-time error raised when a direct-mode line cannot be opened.
-inline constexpr int16_t kSerialOpenLocation = 13;
 
 class SystemSerialPort final : public SerialPort {
 public:

@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/errors.h"
+#include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
+#include "kit/core/watch.h"
+#include "kit/console/headless_console.h"
+#include "kit/serial/serial.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 #include "kit/serial/system_port.h"
@@ -55,13 +59,14 @@ std::string ReadFd(int fd, std::size_t want) {
 
 struct LineKind {
     std::string_view name;
+    bool hangupOnCloseRestored;  ///< HUPCL put back on close (never for a device the door closes)
     std::function<std::unique_ptr<StreamLine>(Clock&, test::PtyPair&)> make;
 };
 
 const LineKind kPtyLines[] = {
-    {"device opened by path",
+    {"device opened by path", false,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DeviceLine>(c, p.slavePath()); }},
-    {"inherited descriptor",
+    {"inherited descriptor", true,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DescriptorLine>(c, p.slave(), p.slave()); }},
 };
 
@@ -112,6 +117,7 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackOnClose) {
         EXPECT_TRUE(after.c_lflag & ECHO);
         EXPECT_TRUE(after.c_lflag & ICANON);
         EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B2400));
+        EXPECT_EQ((after.c_cflag & HUPCL) != 0, kind.hangupOnCloseRestored);
     }
 }
 
@@ -406,31 +412,58 @@ TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
             ADD_FAILURE() << "opened";
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.number, c.number);
-            EXPECT_EQ(e.location, kSerialOpenLocation);
+            EXPECT_EQ(e.location, loc::kSerialOpen);
         }
         EXPECT_EQ(irq, 5) << "the IRQ word is left alone in direct mode";
         EXPECT_FALSE(port.IsOpen());
     }
 }
 
-TEST(SystemSerialPort, DirectModeOnAPtyKeepsTheCallerAcrossTheRefresh) {
-    test::PtyPair pty;
-    Com1 env(pty.slavePath());
-    test::ManualClock clock;
-    SystemSerialPort port(clock);
-    int16_t irq = 0;
-    ASSERT_TRUE(port.Open(1, irq, false));
-    pty.CloseSlave();
-    port.Write("menu");
-    EXPECT_EQ(pty.ReadMaster(4), "menu");
-    port.Close();
-    EXPECT_FALSE(pty.MasterSeesHangup(0));
-    ASSERT_TRUE(port.Open(1, irq, false));
-    port.Write("again");
-    EXPECT_EQ(pty.ReadMaster(5), "again");
-    pty.CloseMaster();
-    EXPECT_TRUE(port.CarrierLost());
-    EXPECT_TRUE(port.TakeCarrierNotice());
+// The idle refresh of the time check closes the real line, waits and opens it again: the
+// caller must not be hung up, and keys already received must survive it.
+TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
+    for (bool byPath : {false, true}) {
+        // Driver mode on an inherited descriptor; direct mode on a line named by path.
+        SCOPED_TRACE(byPath ? "direct mode, line named by path" : "driver mode, inherited descriptor");
+        test::PtyPair pty;
+        Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
+        test::ManualClock clock{10, 0, 0};
+        SystemSerialPort port(clock);
+        HeadlessConsole console;
+        Door door(clock, port, console, {});
+        CallerRecord& rec = door.rec;
+        rec.useFossil = byPath ? 0 : 1;
+        rec.comPort = 1;
+        rec.baudText = "38400";
+        rec.inactivitySeconds = 240;
+        rec.minutesRemaining = 60;
+        rec.endOnCarrierLoss = 1;
+        rec.cursorRow = rec.cursorCol = 1;
+        OpenCallerLine(door);
+        ASSERT_TRUE(port.IsOpen());
+        if (!byPath) {
+            ASSERT_EQ(rec.fossilReply, 0x1954);
+        }
+        door.carrierNoticeEnabled = true;
+        if (byPath) pty.CloseSlave();
+
+        pty.WriteMaster("x");
+        ASSERT_TRUE(Readable(port.PollFd(), 2000));
+        ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
+        int32_t lastKey = SecondsOfDay(door) - 50;
+        int64_t before = clock.NowMs();
+        TimeCheck(door, lastKey);
+        EXPECT_GE(clock.NowMs() - before, 1900) << "the refresh waited";
+        EXPECT_TRUE(port.IsOpen());
+        EXPECT_TRUE(door.carrierNoticeEnabled);
+        EXPECT_EQ(rec.localMode, 0);
+        EXPECT_EQ(rec.carrierLost, 0);
+        EXPECT_FALSE(pty.MasterSeesHangup(0));
+        EXPECT_EQ(SerialReadByte(door), 'x');
+        pty.WriteMaster("y");
+        EXPECT_EQ(ReadLine(port, 1), "y");
+        EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";
+    }
 }
 
 }  // namespace
