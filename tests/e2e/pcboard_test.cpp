@@ -105,7 +105,8 @@ TEST_F(PcboardNodeRun, UsersSysQuitWritesTheBlockAndPcboardSysBack) {
     MakeNode(1500, "USERS.SYS");
     DoorRun door(dir.path(), {"DOOR.CFG"});
     ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text() << door.local().Text();
-    EXPECT_TRUE(door.local().Row(24).find("MARY JONES") != std::string::npos) << door.local().Row(24);
+    // The caller's prompt can arrive before the sysop's screen has been drawn.
+    EXPECT_TRUE(door.WaitForLocal("MARY JONES")) << door.local().Row(24);
     ASSERT_TRUE(FlagShows(door, "N")) << door.local().Text();
     door.TypeLocal(kAltN);  // N -> blank
     ASSERT_TRUE(FlagShows(door, " ")) << door.local().Row(24);
