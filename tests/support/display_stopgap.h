@@ -1,4 +1,5 @@
-// display_stopgap — TEST-ONLY weak stand-ins for UpdateStatusLine and HandleCarrierLoss,
-// which the display routines reach and which are not on main yet. The real routines win
-// as soon as they are linked. Remove this file and its cmake entry once they are on main.
+// display_stopgap — TEST-ONLY weak stand-ins for routines the display tests reach through the
+// kit that are not on main yet: UpdateStatusLine (status lines), GetSys and PutSys (drop
+// files). The real routines win as soon as they are linked. Remove this file and its cmake
+// entry once they are on main.
 #pragma once
