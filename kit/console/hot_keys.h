@@ -1,4 +1,5 @@
-// hot_keys — the sysop's keys, dispatched from the line input's wait pass for local keys only.
+// hot_keys — the sysop's keys, dispatched from the line input's wait pass for local keys
+// only; nothing the caller sends reaches this table.
 #pragma once
 
 #include <cstdint>

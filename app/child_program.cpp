@@ -1,0 +1,119 @@
+// child_program — posix_spawn of /bin/sh and the wait, as system(3) does it, plus the
+// hand-over of the sysop's terminal and of a hang-up signal.
+#include "app/child_program.h"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "kit/core/errors.h"
+#include "kit/core/signals.h"
+
+extern char** environ;
+
+namespace lhall {
+namespace {
+
+// Ignores the keyboard's interrupt signals in the door for the lifetime of the object, as
+// system(3) does, so that CTRL-C in a child ends the child and not the door.
+class KeyboardSignalsIgnored {
+public:
+    KeyboardSignalsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &savedInt_);
+        sigaction(SIGQUIT, &ignore, &savedQuit_);
+    }
+    ~KeyboardSignalsIgnored() {
+        sigaction(SIGINT, &savedInt_, nullptr);
+        sigaction(SIGQUIT, &savedQuit_, nullptr);
+    }
+    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+private:
+    struct sigaction savedInt_ {};
+    struct sigaction savedQuit_ {};
+};
+
+// Hands the sysop's terminal to the child and takes it back on every way out.
+class ConsoleSuspended {
+public:
+    explicit ConsoleSuspended(hw::LocalConsole& console) : console_(console) { console_.Suspend(); }
+    ~ConsoleSuspended() { console_.Resume(); }
+    ConsoleSuspended(const ConsoleSuspended&) = delete;
+    ConsoleSuspended& operator=(const ConsoleSuspended&) = delete;
+
+private:
+    hw::LocalConsole& console_;
+};
+
+int Spawn(pid_t& pid, const std::string& command) {
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The door ignores SIGPIPE (and, meanwhile, the keyboard signals); an ignored signal
+    // stays ignored across exec, so the child gets the defaults back explicitly.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::string sh = "sh", dashC = "-c", line = command;
+    char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
+    int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
+}  // namespace
+
+int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
+    ConsoleSuspended suspended(door.console);
+    KeyboardSignalsIgnored ignored;
+    // The hang-up signals stay blocked except inside ppoll, so one that arrives at any
+    // moment of the wait interrupts it instead of slipping in before a blocking call.
+    sigset_t hangups, saved;
+    sigemptyset(&hangups);
+    sigaddset(&hangups, SIGHUP);
+    sigaddset(&hangups, SIGTERM);
+    sigprocmask(SIG_BLOCK, &hangups, &saved);
+    pid_t pid = -1;
+    if (int rc = Spawn(pid, command); rc != 0) {
+        sigprocmask(SIG_SETMASK, &saved, nullptr);
+        throw hw::RuntimeError(hw::ErrorNumberFromErrno(rc), location);
+    }
+    int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool hangupPassedOn = false;
+    int status = 0;
+    for (;;) {
+        // The BBS ending the call is passed on to the child once; the door goes on waiting
+        // for it, then notices the hang-up at its next prompt and writes its drop file back.
+        if (!hangupPassedOn && hw::HangupSignalled()) {
+            ::kill(pid, SIGHUP);
+            hangupPassedOn = true;
+        }
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            if (::ppoll(&p, 1, nullptr, &saved) < 0) continue;
+        }
+        pid_t r = ::waitpid(pid, &status, 0);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) break;
+    }
+    if (exited >= 0) ::close(exited);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    return status;
+}
+
+}  // namespace lhall

@@ -1,0 +1,28 @@
+// door_process — the seams of a real door process, built once in main's frame.
+#include "app/door_process.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/console/terminal_console.h"
+#include "kit/core/clock.h"
+#include "kit/core/signals.h"
+#include "kit/serial/port_naming.h"
+#include "kit/serial/serial_port.h"
+
+namespace hw {
+
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
+    InstallSignalHandlers();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    SystemClock clock;
+    SystemSerialPort line;
+    // When the BBS hands the caller's line over as standard input and output, /dev/tty is
+    // the caller's terminal: the sysop's console is then headless.
+    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args));
+    Door door(clock, line, *console, std::move(args));
+    return RunDoor(door, [&] { body(door); });
+}
+
+}  // namespace hw

@@ -1,0 +1,17 @@
+// door_process — the wiring of one door process: the signal handlers, the system clock, the
+// caller's line, the sysop's console and the one Door, then RunDoor. Shared by every door
+// program of the project (the menu and the sample door); holds no door logic of its own.
+#pragma once
+
+#include <functional>
+
+#include "kit/core/door.h"
+
+namespace hw {
+
+/// Builds the door of this process from argv (the words after the program name become
+/// Door::args), runs body inside RunDoor and returns the process exit code. The console is
+/// headless when the caller's line is the process's own standard input and output.
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body);
+
+}  // namespace hw

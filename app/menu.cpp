@@ -1,0 +1,81 @@
+// menu — the menu loop on the kit's routines.
+#include "app/menu.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/child_program.h"
+#include "app/menu_files.h"
+#include "app/menu_rules.h"
+#include "kit/console/input_line.h"
+#include "kit/core/hngwrk.h"
+#include "kit/display/display.h"
+
+namespace lhall {
+namespace {
+
+constexpr int32_t kPromptSeconds = 240;
+
+// Screen rows are 16-bit in the kit; the writer keeps them on the screen anyway.
+int16_t Row(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)); }
+
+}  // namespace
+
+void ApplicationError(hw::Door& door, std::string_view currentFile, const hw::RuntimeError& error) {
+    hw::LocalConsole& console = door.console;
+    console.SetAttr(hw::PcAttr(15, 0));
+    console.NewLine();
+    for (const std::string& line : ApplicationErrorLines(error.number, currentFile)) {
+        console.Write(line);
+        console.NewLine();
+    }
+    console.Present();
+    door.unresolvedError = error;
+    hw::EndDoor(door, "N");
+}
+
+void RunMenu(hw::Door& door) {
+    hw::CallerRecord& rec = door.rec;
+    rec.doorTitle = "Lanternhall";
+    rec.doorVersion = " v1.2";
+    rec.doorShortName = "LHALL";
+    rec.inactivitySeconds = 240;
+    hw::StartDoor(door);
+
+    // From here a fault of the menu's own steps goes to its handler; faults inside kit
+    // routines stay with the kit's error trap. StartDoor keeps no file open, so there is
+    // no configuration file to close.
+    std::string currentFile = "LHALL.CFG";
+    try {
+        bool granted = ReadAccessFile(rec.userName);
+        door.console.ClearWindow();
+        if (rec.ansiMode) rec.ansiTerminal = -1;
+        hw::FlushInput(door, 0);
+        if (!granted) {
+            hw::DisplayText(door, kNoAccess, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            hw::EndDoor(door, "N");
+        }
+
+        currentFile = "LHALL.DAT";
+        const std::vector<MenuEntry> entries = ReadMenuFile();
+        for (;;) {
+            int16_t bg = 0;
+            hw::ClearScreen(door, bg);
+            for (size_t k = 1; k <= entries.size(); ++k)
+                hw::DisplayText(door, MenuRowText(k, entries[k - 1].title), 13, 0, 0, 0, Row(k), 1,
+                                0, 0, 0, 0);
+            hw::InputLine(door, 0, kPromptSeconds, 12, 0, 0, kPrompt, 13, 0,
+                          Row(entries.size() + 2), 0, 1);
+            if (AsksToQuit(rec.inputText)) hw::EndDoor(door, "N");
+            if (size_t n = ChosenEntry(rec.inputText, entries.size()); n != 0) {
+                currentFile = entries[n - 1].command;
+                RunChildProgram(door, currentFile, loc::kRunEntry);
+            }
+        }
+    } catch (const hw::RuntimeError& e) {
+        ApplicationError(door, currentFile, e);
+    }
+}
+
+}  // namespace lhall

@@ -1,0 +1,129 @@
+// chat — SysopChat and RepaintScreen. The chat is a nested loop of line inputs inside one
+// wait pass, so the time watch, status refresh and sysop keys keep running; it never reads
+// keys itself.
+#include "kit/console/chat.h"
+
+#include <cstdio>
+#include <string>
+
+#include "kit/console/input_line.h"
+#include "kit/console/status_lines.h"
+#include "kit/display/display.h"
+#include "kit/display/pauses.h"
+#include "kit/display/scrsave.h"
+
+namespace hw {
+namespace {
+
+constexpr int kScreenCells = 2000;
+
+std::string HourMinute(const LocalTime& t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
+    return text;
+}
+
+struct Run {
+    std::string text;
+    int16_t fg{0}, bg{0}, blink{0};
+};
+
+void WriteRun(Door& door, const Run& run, int16_t newline) {
+    DisplayText(door, std::string_view(run.text), run.fg, run.bg, run.blink, 0, 0, 0, newline, 0,
+                0, 0);
+}
+
+}  // namespace
+
+void RepaintScreen(Door& door, const std::vector<uint16_t>& saved) {
+    Guard(door, [&] {
+        int16_t bg = 0;
+        ClearScreen(door, bg);
+        auto cell = [&saved](int index) -> uint16_t {
+            return index < static_cast<int>(saved.size()) ? saved[index] : uint16_t{0x0720};
+        };
+        Run run;
+        run.fg = static_cast<int16_t>(cell(0) >> 8 & 0x0F);
+        run.bg = static_cast<int16_t>(cell(0) >> 12 & 0x07);
+        for (int row = 1; row <= 23; ++row) {
+            for (int col = 1; col <= 80; ++col) {
+                uint16_t c = cell((row - 1) * 80 + col - 1);
+                // Character 0 shows as a blank on the PC screen; sent as a byte it would be
+                // dropped by the caller's terminal and shift the rest of the row.
+                char ch = static_cast<char>((c & 0xFF) == 0 ? ' ' : (c & 0xFF));
+                auto fg = static_cast<int16_t>(c >> 8 & 0x0F);
+                auto cbg = static_cast<int16_t>(c >> 12 & 0x07);
+                auto blink = static_cast<int16_t>(c >> 15 & 1);
+                if (fg == run.fg && cbg == run.bg && blink == run.blink) {
+                    run.text += ch;
+                    continue;
+                }
+                WriteRun(door, run, 0);
+                Run single{std::string(1, ch), fg, cbg, blink};
+                WriteRun(door, single, 0);
+                run = Run{"", fg, cbg, blink};
+            }
+            WriteRun(door, run, row < 23 ? 1 : 0);
+            run.text.clear();
+        }
+    });
+}
+
+void SysopChat(Door& door) {
+    Guard(door, [&] {
+        CallerRecord& rec = door.rec;
+        const Flag displayBefore = rec.localDisplay;
+        rec.localDisplay = -1;
+        // Each chat or shell keeps its own copy, so a shell opened from a chat does not
+        // overwrite the screen the chat must put back.
+        std::vector<uint16_t> saved(kScreenCells);
+        ScrSave(door, saved, 0, 1);
+        const int16_t row = rec.cursorRow, col = rec.cursorCol;
+        const std::string answer = rec.inputText;
+
+        int16_t bg = 0;
+        ClearScreen(door, bg);
+        LocalTime began = door.clock.Local();
+        DisplayText(door, "Sysop CHAT active at " + HourMinute(began), 15, 0, 0, 0, rec.cursorRow,
+                    rec.cursorCol, 1, 0, 0, 0);
+        const int startMinute = began.hour * 60 + began.minute;
+        rec.chatActive = 1;
+        rec.cursorRow = 3;
+        rec.cursorCol = 1;
+
+        for (;;) {
+            door.console.SetCursor(rec.cursorRow, rec.cursorCol);
+            if (rec.inputText == "\x1b") break;
+            // Once the caller is gone with endOnCarrierLoss off, every line input returns
+            // at once without reading the keyboard, so the sysop's ESC could never arrive.
+            if (rec.carrierLost != 0 && rec.endOnCarrierLoss == 0) break;
+            InputLine(door, 0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+        }
+
+        rec.inputText.clear();
+        NewLines(door, 2);
+        LocalTime ended = door.clock.Local();
+        DisplayText(door, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, rec.cursorRow,
+                    rec.cursorCol, 1, 0, 0, 0);
+        int minutes = ended.hour * 60 + ended.minute - startMinute;
+        if (minutes < 0) minutes += 1440;
+        rec.sysopTimeAdjust = static_cast<int16_t>(rec.sysopTimeAdjust - minutes);
+        UpdateStatusLine(door);
+
+        rec.chatActive = 0;
+        rec.localDisplay = displayBefore;
+        if (rec.localDisplay == 0) {
+            door.console.SetAttr(PcAttr(7, 0));
+            door.console.SetWindow(1, 25);
+            door.console.ClearWindow();
+        }
+        PressEnter(door);
+        RepaintScreen(door, saved);
+        rec.cursorRow = row;
+        rec.cursorCol = col;
+        DisplayText(door, std::string_view{}, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+        rec.inputText = answer;
+    });
+}
+
+}  // namespace hw

@@ -1,0 +1,352 @@
+// input_line — InputLine and KeyCode. Each pass of the wait loop keeps the kit's fixed order
+// (time watch, status refresh, carrier, one caller byte, one local key, editing, sysop key,
+// time-out); a pass that finds nothing blocks in the clock's poll until the next moment at
+// which a pass could act. Never reads the time or blocks except through door.clock.
+#include "kit/console/input_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/console/hot_keys.h"
+#include "kit/console/status_lines.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/watch.h"
+#include "kit/display/display.h"
+#include "kit/serial/serial.h"
+
+namespace hw {
+namespace {
+
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr char kEsc = 27;
+
+// The time of day as one call sees it: whole seconds made continuous across midnight, and
+// the monotonic moment each second was first seen, so that "when SecondsOfDay reaches X"
+// becomes a poll deadline. The deadline is never early; it is late by at most the part of
+// a second that had passed when the call first looked at the clock.
+class SecondTracker {
+public:
+    explicit SecondTracker(Door& door) : door_(door) {}
+
+    int32_t Read() {
+        int32_t s = SecondsOfDay(door_);
+        if (!started_ || s != last_) {
+            // Only a big step backwards is midnight; a clock set back a little is not a day.
+            if (started_ && s < last_ - kSecondsPerDay / 2) ++days_;
+            last_ = s;
+            secondStartMs_ = door_.clock.NowMs();
+            started_ = true;
+        }
+        return s;
+    }
+    int64_t Continuous() const { return last_ + days_ * kSecondsPerDay; }
+    /// Monotonic ms at which the time of day will be `ahead` whole seconds past the last read.
+    int64_t MsAhead(int64_t ahead) const { return secondStartMs_ + ahead * 1000; }
+
+private:
+    Door& door_;
+    bool started_{false};
+    int32_t last_{0};
+    int64_t days_{0};
+    int64_t secondStartMs_{0};
+};
+
+// Seconds from the time of day `from` to `to`, counted forward across midnight.
+int32_t ForwardSeconds(int32_t from, int32_t to) {
+    return ((to - from) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+}
+
+struct Options {
+    int16_t maxLen;
+    int32_t timeoutSecs;
+    int16_t echoFg, echoBg, autoEnter, echo;
+};
+
+class LineInput {
+public:
+    LineInput(Door& door, const Options& options)
+        : door_(door), rec_(door.rec), opt_(options), seconds_(door) {}
+
+    void Run(std::string_view prompt, int16_t promptFg, int16_t promptBg, int16_t promptRow,
+             int16_t promptCol) {
+        door_.console.ShowCursor(true);
+        rec_.inputText.clear();
+        rec_.lastKeyTime = seconds_.Read();
+        start_ = seconds_.Continuous();
+        DisplayText(door_, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+        startCol_ = rec_.cursorCol;
+        for (;;) {
+            CheckCarrierNotice(door_);
+            Outcome outcome = Pass();
+            if (outcome == Outcome::Done) return;
+            if (outcome == Outcome::Idle) {
+                Block();
+            } else {
+                lineSpurious_ = consoleSpurious_ = 0;
+            }
+        }
+    }
+
+private:
+    enum class Outcome : uint8_t { Idle, Busy, Done };
+
+    Outcome Pass() {
+        TimeCheck(door_, rec_.lastKeyTime);
+        const int32_t now = seconds_.Read();
+        passSecond_ = now;
+        if (now % 30 == 0) {
+            if (!refreshed_) {
+                UpdateStatusLine(door_);
+                refreshed_ = true;
+            }
+        } else {
+            refreshed_ = false;
+        }
+        if (rec_.localMode == 0 && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
+
+        int caller = 0;
+        bool byteRead = false;
+        if (rec_.localMode == 0) {
+            caller = SerialReadByte(door_) & 0xFF;
+            byteRead = caller != 0;
+            if (caller == '*' && rec_.useFossil != 0) caller = 0;
+            if (caller != 0) KeyCode(door_, std::string(1, static_cast<char>(caller)));
+        }
+        if (rec_.carrierLost != 0 && rec_.endOnCarrierLoss == 0) {
+            rec_.inputText.clear();
+            return Outcome::Done;
+        }
+
+        const std::string key = door_.console.ReadKey();
+        // An extended key (NUL + scan code) counts as the control character 0 here.
+        const int local = key.empty() ? -1 : static_cast<uint8_t>(key.size() == 1 ? key[0] : 0);
+
+        if (local == 8 || caller == 8) {
+            Backspace();
+        } else if (local == 13 || caller == 13) {
+            Complete();
+            return Outcome::Done;
+        } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= 127) {
+            rec_.lastKeyTime = now;
+            if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
+                opt_.autoEnter == 0) {
+                DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+            } else {
+                // The local key wins; a caller's character of the same pass is dropped.
+                Take(static_cast<char>(local >= 32 ? local : caller));
+                if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
+                    opt_.autoEnter == 1) {
+                    Complete();
+                    return Outcome::Done;
+                }
+            }
+        }
+
+        if (!key.empty()) {
+            rec_.lastKeyTime = now;
+            KeyCode(door_, key);
+            if (DispatchHotKey(door_)) {
+                rec_.inputText = std::string(1, kEsc);
+                return Outcome::Done;
+            }
+        }
+
+        if (opt_.timeoutSecs != 0 &&
+            seconds_.Continuous() - start_ > std::llabs(static_cast<int64_t>(opt_.timeoutSecs))) {
+            rec_.inputText = "-1";
+            return Outcome::Done;
+        }
+        return byteRead || !key.empty() ? Outcome::Busy : Outcome::Idle;
+    }
+
+    size_t AnswerLength() const { return wrapTotal_ + rec_.inputText.size(); }
+
+    void Take(char ch) {
+        if (opt_.echo == 1) {
+            rec_.rawNextWrite = 1;
+            DisplayText(door_, std::string_view(&ch, 1), opt_.echoFg, opt_.echoBg, 0, 0, 0, 0, 0, 0,
+                        0, 0);
+        }
+        rec_.inputText += ch;
+        Wrap();
+    }
+
+    // At the right margin the last word moves to the next line on both screens. A line
+    // without a blank is broken at the margin itself: the writer places every character at
+    // the kit's cursor, which stops at column 80, so without a break the rest of the word
+    // would overwrite that one cell.
+    void Wrap() {
+        if (rec_.cursorCol < 80) return;
+        std::string& line = rec_.inputText;
+        size_t blank = line.rfind(' ');
+        size_t cut = blank == std::string::npos ? line.size() : blank + 1;
+        std::string carry = line.substr(cut);
+        wrapPieces_.push_back(line.substr(0, cut));
+        wrapTotal_ += cut;
+        rec_.cursorCol = static_cast<int16_t>(rec_.cursorCol - static_cast<int>(line.size()) +
+                                              static_cast<int>(cut));
+        rec_.rawNextWrite = 1;
+        DisplayText(door_, std::string(carry.size(), ' '), opt_.echoFg, opt_.echoBg, 0, 0,
+                    rec_.cursorRow, rec_.cursorCol, 1, 0, 0, 0);
+        rec_.rawNextWrite = 1;
+        DisplayText(door_, std::string_view(carry), opt_.echoFg, opt_.echoBg, 0, 0, rec_.cursorRow,
+                    rec_.cursorCol, 0, 0, 0, 0);
+        line = carry;
+    }
+
+    void Backspace() {
+        LocalConsole& con = door_.console;
+        if (!rec_.inputText.empty()) {
+            // One cell back from the local cursor; with the local display off, from the kit's
+            // cursor, so that an ANSI caller's next echo lands in the erased cell.
+            int row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
+            int col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
+            if (col > 1) {
+                --col;
+            } else if (row > 1) {
+                --row;
+                col = 80;
+            }
+            row = std::clamp(row, 1, 23);
+            col = std::clamp(col, 1, 80);
+            if (rec_.localDisplay != 0) con.PutCell(row, col, ' ', con.Attr());
+            rec_.cursorRow = static_cast<int16_t>(row);
+            rec_.cursorCol = static_cast<int16_t>(col);
+            if (rec_.localMode == 0) SerialWrite(door_, "\b \b");
+            rec_.inputText.pop_back();
+            con.SetCursor(rec_.cursorRow, rec_.cursorCol);
+        }
+        if (rec_.inputText.empty() && !wrapPieces_.empty()) {
+            std::string piece = std::move(wrapPieces_.back());
+            wrapPieces_.pop_back();
+            bool first = wrapPieces_.empty();
+            rec_.cursorRow = static_cast<int16_t>(rec_.cursorRow - 1);
+            rec_.cursorCol = static_cast<int16_t>(piece.size() + (first ? startCol_ : 1));
+            DisplayText(door_, std::string_view{}, 15, 0, 0, 0, rec_.cursorRow, rec_.cursorCol, 0, 0,
+                        0, 0);
+            rec_.inputText = std::move(piece);
+            wrapTotal_ = 0;
+            for (const std::string& p : wrapPieces_) wrapTotal_ += p.size();
+        }
+    }
+
+    void Complete() {
+        if (rec_.skipNewLine == 1) {
+            rec_.skipNewLine = 0;
+        } else {
+            NewLines(door_, 1);
+        }
+        if (!wrapPieces_.empty()) {
+            std::string whole;
+            for (const std::string& p : wrapPieces_) whole += p;
+            rec_.inputText = whole + rec_.inputText;
+        }
+    }
+
+    // Sleeps until the caller's line or the keyboard has something, or until the earliest
+    // second at which a pass would act without input: the 30-second status refresh, the
+    // inactivity end (idle > limit), a line-refresh window, the answer's time-out, or the
+    // console's deadline for a half-received key sequence.
+    void Block() {
+        door_.console.Present();
+        const int32_t s = seconds_.Read();
+        if (s != passSecond_) return;  // the second moved on during the pass: run another
+        if (rec_.localMode == 0 && SerialDataWaiting(door_)) return;
+
+        int64_t ahead = 30 - s % 30;
+        auto consider = [&ahead](int64_t k) {
+            if (k > 0) ahead = std::min(ahead, k);
+        };
+        const int32_t limit = rec_.inactivitySeconds < 60 ? 300 : rec_.inactivitySeconds;
+        const int32_t idle = ForwardSeconds(rec_.lastKeyTime, s);
+        consider(int64_t{limit} + 1 - idle);
+        if (rec_.localMode == 0 || rec_.baudText != "LOCAL") {
+            if (idle < 50) consider(50 - idle);
+            else if (idle <= 55) consider(1);
+            else if (idle < 110) consider(110 - idle);
+            else if (idle <= 115) consider(1);
+        }
+        if (opt_.timeoutSecs != 0)
+            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
+                     (seconds_.Continuous() - start_));
+
+        const int64_t nowMs = door_.clock.NowMs();
+        // A wall clock a little ahead of the monotonic one must not make a deadline that has
+        // already passed, or the loop would spin until the second turns.
+        int64_t deadline = std::max(seconds_.MsAhead(ahead), nowMs + 10);
+        const int64_t keyDeadline = door_.console.KeyDeadlineMs();
+        if (keyDeadline >= 0) deadline = std::min(deadline, std::max(keyDeadline, nowMs + 1));
+
+        pollfd fds[2];
+        size_t count = 0;
+        int lineIndex = -1, consoleIndex = -1;
+        const int lineFd = rec_.localMode == 0 ? door_.line.PollFd() : -1;
+        if (lineFd >= 0) {
+            if (lineSpurious_ < kSpuriousLimit) {
+                lineIndex = static_cast<int>(count);
+                fds[count++] = pollfd{lineFd, POLLIN, 0};
+            } else {
+                deadline = std::min(deadline, nowMs + kMutedPollMs);
+            }
+        }
+        const int consoleFd = door_.console.InputFd();
+        if (consoleFd >= 0) {
+            if (consoleSpurious_ < kSpuriousLimit) {
+                consoleIndex = static_cast<int>(count);
+                fds[count++] = pollfd{consoleFd, POLLIN, 0};
+            } else {
+                deadline = std::min(deadline, nowMs + kMutedPollMs);
+            }
+        }
+        const int ready = door_.clock.WaitReadable(std::span<pollfd>(fds, count), deadline);
+        // A descriptor that keeps reporting readiness (a hang-up, say) while passes find
+        // nothing on it is left out of the next waits, which are then kept short instead.
+        if (ready > 0) {
+            if (lineIndex >= 0 && fds[lineIndex].revents != 0) ++lineSpurious_;
+            if (consoleIndex >= 0 && fds[consoleIndex].revents != 0) ++consoleSpurious_;
+        }
+    }
+
+    static constexpr int kSpuriousLimit = 3;
+    static constexpr int64_t kMutedPollMs = 100;
+
+    Door& door_;
+    CallerRecord& rec_;
+    Options opt_;
+    SecondTracker seconds_;
+    int64_t start_{0};
+    int16_t startCol_{1};
+    // Finished screen lines of a wrapped answer. The list has no fixed length: a 21st wrap
+    // and every later one behave like the first, and backspacing can go back through all.
+    std::vector<std::string> wrapPieces_;
+    size_t wrapTotal_{0};
+    bool refreshed_{false};
+    int32_t passSecond_{0};
+    int lineSpurious_{0};
+    int consoleSpurious_{0};
+};
+
+}  // namespace
+
+void InputLine(Door& door, int16_t maxLen, int32_t timeoutSecs, int16_t echoFg, int16_t echoBg,
+               int16_t autoEnter, std::string_view prompt, int16_t promptFg, int16_t promptBg,
+               int16_t promptRow, int16_t promptCol, int16_t echo) {
+    Guard(door, [&] {
+        LineInput input(door, Options{maxLen, timeoutSecs, echoFg, echoBg, autoEnter, echo});
+        input.Run(prompt, promptFg, promptBg, promptRow, promptCol);
+    });
+}
+
+void KeyCode(Door& door, std::string_view key) {
+    Guard(door, [&] {
+        std::string padded(key);
+        padded.append(2, '\0');
+        auto low = static_cast<uint8_t>(padded[0]);
+        auto high = static_cast<uint8_t>(padded[1]);
+        door.rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+    });
+}
+
+}  // namespace hw

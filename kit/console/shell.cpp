@@ -1,0 +1,131 @@
+// shell — SysopShell. The child runs on the sysop's terminal in its normal mode; the door
+// waits for it with the keyboard's interrupt keys ignored (as system() does), reads nothing
+// from the caller meanwhile and never closes the line.
+#include "kit/console/shell.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/console/chat.h"
+#include "kit/core/hngwrk.h"
+#include "kit/display/display.h"
+#include "kit/display/pauses.h"
+#include "kit/display/scrsave.h"
+
+namespace hw {
+namespace {
+
+// Ignores the terminal's interrupt and quit keys in the door while the shell has them.
+class IgnoreKeyboardSignals {
+public:
+    IgnoreKeyboardSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &oldInt_);
+        sigaction(SIGQUIT, &ignore, &oldQuit_);
+    }
+    ~IgnoreKeyboardSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGQUIT, &oldQuit_, nullptr);
+    }
+    IgnoreKeyboardSignals(const IgnoreKeyboardSignals&) = delete;
+    IgnoreKeyboardSignals& operator=(const IgnoreKeyboardSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldQuit_ {};
+};
+
+// The shell the sysop uses: $SHELL when set, else /bin/sh.
+std::string ShellPath() {
+    const char* shell = std::getenv("SHELL");
+    return shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
+}
+
+[[noreturn]] void ExecShell(const std::string& path) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::string message = "lhall: cannot run the shell " + path + ": " + std::strerror(errno) + "\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+    if (path != "/bin/sh") execl("/bin/sh", "/bin/sh", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Runs the shell and waits for it to end. When the shell leaves another process group in
+// charge of the sysop's terminal, the door takes the terminal back for itself.
+void RunShell(int terminalFd) {
+    const bool tty = terminalFd >= 0 && isatty(terminalFd) == 1;
+    const pid_t foreground = tty ? tcgetpgrp(terminalFd) : -1;
+    IgnoreKeyboardSignals ignore;
+    const std::string path = ShellPath();
+    pid_t child = fork();
+    if (child == 0) ExecShell(path);
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (tty && foreground > 0 && tcgetpgrp(terminalFd) != foreground) {
+        struct sigaction ignoreTtou {}, oldTtou {};
+        ignoreTtou.sa_handler = SIG_IGN;
+        sigemptyset(&ignoreTtou.sa_mask);
+        sigaction(SIGTTOU, &ignoreTtou, &oldTtou);
+        tcsetpgrp(terminalFd, foreground);
+        sigaction(SIGTTOU, &oldTtou, nullptr);
+    }
+}
+
+}  // namespace
+
+void SysopShell(Door& door) {
+    Guard(door, [&] {
+        CallerRecord& rec = door.rec;
+        LocalConsole& con = door.console;
+        std::vector<uint16_t> saved(2000);
+        ScrSave(door, saved, 0, 1);
+        const int16_t row = rec.cursorRow, col = rec.cursorCol;
+        const std::string answer = rec.inputText;
+
+        NewLines(door, 1);
+        DisplayText(door, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+        NewLines(door, 1);
+        con.SetWindow(1, 25);
+        con.ClearWindow();
+        con.Present();
+
+        con.Suspend();
+        RunShell(con.InputFd());
+        con.Resume();
+
+        con.ClearWindow();
+        rec.lastKeyTime = SecondsOfDay(door);
+        int16_t bg = 0;
+        ClearScreen(door, bg);
+        NewLines(door, 2);
+        DisplayText(door, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+        PressEnter(door);
+        RepaintScreen(door, saved);
+        rec.cursorRow = row;
+        rec.cursorCol = col;
+        DisplayText(door, std::string_view{}, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+        rec.inputText = answer;
+    });
+}
+
+}  // namespace hw

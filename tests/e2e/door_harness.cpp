@@ -1,0 +1,379 @@
+// door_harness — ptys, libvterm screens and the door process.
+#include "tests/e2e/door_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+#ifndef HW_LHALL_PATH
+#error "HW_LHALL_PATH must name the built lhall binary"
+#endif
+
+namespace hw::e2e {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                // The door is not reading yet and the pty's buffer is full: wait for room.
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, static_cast<int>(kDeadline.count())) > 0) continue;
+            }
+            Fail("write to a pty");
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+// ---- Pty ----
+
+Pty::Pty(int rows, int cols) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
+    char name[128];
+    if (::ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname");
+    slavePath_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) Fail("open " + slavePath_);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+Pty::~Pty() {
+    CloseSlave();
+    CloseMaster();
+}
+
+void Pty::CloseSlave() {
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+}
+
+void Pty::CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+// ---- Screen ----
+
+Screen::Screen(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+}
+
+Screen::~Screen() { vterm_free(vt_); }
+
+void Screen::Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+Screen::Cell Screen::At(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+    Cell out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) AppendUtf8(out.text, c.chars[i]);
+    if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.fg = c.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.bg = c.bg.indexed.idx;
+    out.bold = c.attrs.bold != 0;
+    out.blink = c.attrs.blink != 0;
+    return out;
+}
+
+std::string Screen::Row(int row) const {
+    std::string line;
+    size_t keep = 0;
+    for (int col = 1; col <= cols_; ++col) {
+        std::string t = At(row, col).text;
+        line += t.empty() ? " " : t;
+        if (!t.empty() && t != " ") keep = line.size();
+    }
+    line.resize(keep);
+    return line;
+}
+
+std::string Screen::Text() const {
+    std::string all;
+    for (int r = 1; r <= rows_; ++r) all += Row(r) + "\n";
+    return all;
+}
+
+bool Screen::Contains(std::string_view text) const { return FindRow(text) != 0; }
+
+int Screen::FindRow(std::string_view text) const {
+    for (int r = 1; r <= rows_; ++r)
+        if (Row(r).find(text) != std::string::npos) return r;
+    return 0;
+}
+
+int Screen::CursorRow() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.row + 1;
+}
+
+int Screen::CursorCol() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.col + 1;
+}
+
+std::string Screen::TakeReplies() {
+    std::string out;
+    char buf[256];
+    while (size_t n = vterm_output_read(vt_, buf, sizeof buf)) out.append(buf, n);
+    return out;
+}
+
+// ---- DoorRun ----
+
+DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
+    : localPty_(25, 80), local_(25, 80, true), caller_(25, 80, false) {
+    if (options.callerLine) callerPty_.emplace(25, 80);
+
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        size_t eq = kv.find('=');
+        if (eq == std::string::npos || kv.rfind("HNGWRK_", 0) == 0) continue;
+        env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env["TERM"] = "xterm";
+    if (callerPty_) env["HNGWRK_COM1"] = callerPty_->slavePath();
+    for (const auto& [k, v] : options.env) env[k] = v;
+
+    std::vector<std::string> words{HW_LHALL_PATH};
+    words.insert(words.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> envWords;
+    for (const auto& [k, v] : env) envWords.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& w : envWords) envp.push_back(w.data());
+    envp.push_back(nullptr);
+    std::string cwd = dir.string();
+    int tty = localPty_.slave();
+    if (::tcgetattr(tty, &localAtStart_) != 0) Fail("tcgetattr");
+
+    pid_ = ::fork();
+    if (pid_ < 0) Fail("fork");
+    if (pid_ == 0) {
+        // Only async-signal-safe calls from here to exec. The sysop's pty becomes the
+        // controlling terminal of a new session, as a login shell's terminal is.
+        ::setsid();
+        ::ioctl(tty, TIOCSCTTY, 0);
+        ::dup2(tty, 0);
+        ::dup2(tty, 1);
+        ::dup2(tty, 2);
+        ::close_range(3, ~0U, 0);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (exitFd_ < 0) Fail("pidfd_open");
+}
+
+DoorRun::~DoorRun() {
+    if (!exitCode_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    if (exitFd_ >= 0) ::close(exitFd_);
+}
+
+void DoorRun::Reap(bool block) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r != pid_) return;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void DoorRun::TypeCaller(std::string_view bytes) { WriteAll(callerPty_->master(), bytes); }
+void DoorRun::TypeLocal(std::string_view bytes) { WriteAll(localPty_.master(), bytes); }
+
+void DoorRun::Drain(int fd, Screen& screen, std::string& bytes) {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, static_cast<size_t>(n));
+            screen.Feed(std::string_view(buf, static_cast<size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // EAGAIN: nothing more now; EIO: no slave is open
+    }
+    // A real terminal answers the status queries it is sent.
+    if (std::string replies = screen.TakeReplies(); !replies.empty()) WriteAll(fd, replies);
+}
+
+void DoorRun::Pump(int timeoutMs) {
+    pollfd fds[3];
+    int n = 0;
+    fds[n++] = {localPty_.master(), POLLIN, 0};
+    int callerIndex = -1, exitIndex = -1;
+    if (callerPty_ && callerPty_->master() >= 0) {
+        callerIndex = n;
+        fds[n++] = {callerPty_->master(), POLLIN, 0};
+    }
+    if (!exitCode_) {
+        exitIndex = n;
+        fds[n++] = {exitFd_, POLLIN, 0};
+    }
+    int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
+    if (r <= 0) return;
+    if (fds[0].revents) Drain(localPty_.master(), local_, localBytes_);
+    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(callerPty_->master(), caller_, callerBytes_);
+    if (exitIndex >= 0 && fds[exitIndex].revents) {
+        Reap(false);
+        // Whatever the door wrote before it ended is already in the ptys.
+        Drain(localPty_.master(), local_, localBytes_);
+        if (callerIndex >= 0) Drain(callerPty_->master(), caller_, callerBytes_);
+    }
+}
+
+bool DoorRun::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const int64_t deadline = NowMs() + limit.count();
+    for (;;) {
+        Pump(0);
+        if (done()) return true;
+        if (exitCode_) return false;  // it has ended and everything it wrote has been read
+        int64_t left = deadline - NowMs();
+        if (left <= 0) return false;
+        Pump(static_cast<int>(left));
+    }
+}
+
+bool DoorRun::WaitForCaller(std::string_view text, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return caller_.Contains(text); }, limit);
+}
+
+bool DoorRun::WaitForLocal(std::string_view text, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return local_.Contains(text); }, limit);
+}
+
+std::optional<int> DoorRun::WaitExit(std::chrono::milliseconds limit) {
+    WaitFor([&] { return exitCode_.has_value(); }, limit);
+    return exitCode_;
+}
+
+void DoorRun::HangUpCaller() {
+    if (callerPty_) {
+        callerPty_->CloseSlave();
+        callerPty_->CloseMaster();
+    }
+}
+
+// ---- files ----
+
+std::vector<std::string> DoorSysLines() {
+    return {
+        "COM1:",         "38400",        "8",         "1",          "38400",
+        "Y",             "N",            "Y",         "Y",          "Jane Roe",
+        "Springfield",   "555-0100",     "555-0101",  "SECRET",     "100",
+        "12",            "01/05/95",     "2820",      "47",         "GR",
+        "24",            "N",            "1,2,3",     "1",          "12-31-99",
+        "42",            "Z",            "10",        "20",         "0",
+        "9999",          "01/01/70",     "/bbs/main/", "/bbs/gen/", "Sam Sysop",
+        "Janie",         "00:00",        "Y",         "Y",          "N",
+        "7",             "0",            "01-04-95",  "10:00",      "09:30",
+        "50",            "0",            "100",       "200",        "A comment",
+        "3",             "5",
+    };
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+void WriteDoorFiles(const std::filesystem::path& dir, const std::vector<std::string>& dropLines,
+                    std::string_view dropName) {
+    std::ofstream cfg(dir / "DOOR.CFG", std::ios::binary);
+    cfg << CrLfLines({std::string(dropName), "Lanternhall Test BBS", "Sam", "Sysop"});
+    std::ofstream drop(dir / std::string(dropName), std::ios::binary);
+    drop << CrLfLines(dropLines);
+}
+
+std::vector<std::string> FileLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string TermiosDifference(const termios& a, const termios& b) {
+    std::ostringstream d;
+    if (a.c_iflag != b.c_iflag) d << "c_iflag " << std::hex << a.c_iflag << " -> " << b.c_iflag << "; ";
+    if (a.c_oflag != b.c_oflag) d << "c_oflag " << std::hex << a.c_oflag << " -> " << b.c_oflag << "; ";
+    if (a.c_cflag != b.c_cflag) d << "c_cflag " << std::hex << a.c_cflag << " -> " << b.c_cflag << "; ";
+    if (a.c_lflag != b.c_lflag) d << "c_lflag " << std::hex << a.c_lflag << " -> " << b.c_lflag << "; ";
+    for (int i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i]) d << "c_cc[" << std::dec << i << "] " << int(a.c_cc[i]) << " -> " << int(b.c_cc[i]) << "; ";
+    if (cfgetispeed(&a) != cfgetispeed(&b) || cfgetospeed(&a) != cfgetospeed(&b)) d << "speed; ";
+    return d.str();
+}
+
+}  // namespace hw::e2e

@@ -1,0 +1,173 @@
+// door_harness — runs the real lhall binary the way a BBS and a sysop would: in a temporary
+// directory, with the sysop's terminal on one pty (standard input, output and error, the
+// controlling terminal) and the caller's line on another pty named by HNGWRK_COM1. Both
+// masters are read into libvterm screens. Waits poll the descriptors up to a deadline and
+// never sleep; the door is ended by its pid if a test leaves it running.
+//
+// Typical use:
+//     TempDir dir;  WriteDoorFiles(dir, DoorSysLines());  dir.Write("LHALL.CFG", ...);
+//     DoorRun door(dir.path(), {"DOOR.CFG"});
+//     ASSERT_TRUE(door.WaitForCaller("WHICH?(Q to quit)"));
+//     door.TypeCaller("Q\r");
+//     EXPECT_EQ(door.WaitExit(), 0);
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace hw::e2e {
+
+using namespace std::chrono_literals;
+
+/// The default bound of every wait: long enough for a loaded machine, short enough that a
+/// broken door fails the test instead of hanging it.
+inline constexpr std::chrono::milliseconds kDeadline = 10s;
+
+/// A pseudo-terminal: the master end stays with the test; one slave descriptor is kept open
+/// too, so that the master never reports a hang-up before the door has opened its side.
+class Pty {
+public:
+    Pty(int rows, int cols);
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    int master() const { return master_; }
+    int slave() const { return slave_; }
+    const std::string& slavePath() const { return slavePath_; }
+    /// Closes the test's own slave descriptor (the door's side then holds the only one).
+    void CloseSlave();
+    /// Closes the master: every slave sees the hang-up.
+    void CloseMaster();
+
+private:
+    int master_{-1};
+    int slave_{-1};
+    std::string slavePath_;
+};
+
+/// A terminal screen kept by libvterm from the bytes a program wrote.
+class Screen {
+public:
+    Screen(int rows, int cols, bool utf8);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void Feed(std::string_view bytes);
+    /// Row 1..rows as UTF-8 text, trailing blanks removed.
+    std::string Row(int row) const;
+    /// All rows, each followed by a line feed (for failure messages).
+    std::string Text() const;
+    bool Contains(std::string_view text) const;
+    /// 1-based row of the first row holding text, 0 when none does.
+    int FindRow(std::string_view text) const;
+
+    struct Cell {
+        std::string text;  ///< the character as UTF-8, "" for an empty cell
+        int fg{-1};        ///< palette index 0-15, -1 for the default colour
+        int bg{-1};
+        bool bold{false};
+        bool blink{false};
+    };
+    Cell At(int row, int col) const;
+    /// Cursor position, 1-based.
+    int CursorRow() const;
+    int CursorCol() const;
+    /// What the terminal itself answered (to status queries), taken once.
+    std::string TakeReplies();
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+    int rows_, cols_;
+};
+
+/// What a DoorRun starts with.
+struct DoorOptions {
+    std::vector<std::string> args;              ///< words after the program name
+    bool callerLine{true};                      ///< give the door a caller pty as HNGWRK_COM1
+    std::map<std::string, std::string> env;     ///< added to (or replacing) the environment
+};
+
+/// One run of the real lhall in dir.
+class DoorRun {
+public:
+    DoorRun(const std::filesystem::path& dir, DoorOptions options);
+    DoorRun(const std::filesystem::path& dir, std::vector<std::string> args)
+        : DoorRun(dir, DoorOptions{std::move(args), true, {}}) {}
+    ~DoorRun();  ///< SIGKILL by pid and reap, when the door is still running
+    DoorRun(const DoorRun&) = delete;
+    DoorRun& operator=(const DoorRun&) = delete;
+
+    Screen& caller() { return caller_; }
+    Screen& local() { return local_; }
+    /// Everything the door sent on each side so far, as raw bytes.
+    const std::string& callerBytes() const { return callerBytes_; }
+    const std::string& localBytes() const { return localBytes_; }
+    Pty& callerPty() { return *callerPty_; }
+    Pty& localPty() { return localPty_; }
+    pid_t pid() const { return pid_; }
+    /// The sysop terminal's settings just before the door started.
+    const termios& localTermiosAtStart() const { return localAtStart_; }
+
+    /// Bytes typed by the caller / on the sysop's keyboard.
+    void TypeCaller(std::string_view bytes);
+    void TypeLocal(std::string_view bytes);
+
+    /// Reads both sides until done() holds, the deadline passes or the door has ended with
+    /// everything it wrote read; returns done().
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline);
+    bool WaitForCaller(std::string_view text, std::chrono::milliseconds limit = kDeadline);
+    bool WaitForLocal(std::string_view text, std::chrono::milliseconds limit = kDeadline);
+    /// Waits for the door to end: its exit code (128 + n after signal n), nullopt when it
+    /// is still running at the deadline.
+    std::optional<int> WaitExit(std::chrono::milliseconds limit = kDeadline);
+    bool Exited() const { return exitCode_.has_value(); }
+
+    /// The caller hangs up: the caller pty's master is closed.
+    void HangUpCaller();
+
+private:
+    void Pump(int timeoutMs);
+    void Drain(int fd, Screen& screen, std::string& bytes);
+    void Reap(bool block);
+
+    Pty localPty_;
+    std::optional<Pty> callerPty_;
+    Screen local_;
+    Screen caller_;
+    std::string localBytes_, callerBytes_;
+    pid_t pid_{-1};
+    int exitFd_{-1};  ///< pidfd: readable when the door has ended
+    std::optional<int> exitCode_;
+    termios localAtStart_{};
+};
+
+/// A DOOR.SYS of 52 lines for a caller on COM1 with ANSI colour; change lines before
+/// writing (index 0 is line 1).
+std::vector<std::string> DoorSysLines();
+/// Joins lines with CR LF after each.
+std::string CrLfLines(const std::vector<std::string>& lines);
+/// Writes DOOR.CFG naming dropName (relative to the directory) and the drop file itself.
+void WriteDoorFiles(const std::filesystem::path& dir, const std::vector<std::string>& dropLines,
+                    std::string_view dropName = "DOOR.SYS");
+
+/// Lines of a text file split at CR LF or LF.
+std::vector<std::string> FileLines(const std::filesystem::path& file);
+
+/// termios of a pty compared field by field; "" when equal, else what differs.
+std::string TermiosDifference(const termios& before, const termios& after);
+
+}  // namespace hw::e2e
