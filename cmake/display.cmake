@@ -11,8 +11,11 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/clreol_test.cpp
   tests/unit/detect_graphics_test.cpp
   tests/unit/display_test.cpp
+  tests/unit/file_view_test.cpp
+  tests/unit/pauses_test.cpp
+  tests/unit/top_ten_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
-  tests/support/display_stopgap.cpp  # test-only stand-ins; goes once the status lines are on main
+  tests/support/display_stopgap.cpp  # test-only stand-ins; goes once the drop-file dispatch is on main
   tests/support/recording_console.cpp
 )

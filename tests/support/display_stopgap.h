@@ -1,5 +1,5 @@
 // display_stopgap — TEST-ONLY weak stand-ins for routines the display tests reach through the
-// kit that are not on main yet: UpdateStatusLine (status lines), GetSys and PutSys (drop
-// files). The real routines win as soon as they are linked. Remove this file and its cmake
-// entry once they are on main.
+// kit that are not on main yet: GetSys and PutSys (drop files),
+// ScrSave (screen save). The real routines win as
+// soon as they are linked. Remove this file and its cmake entry once they are on main.
 #pragma once
