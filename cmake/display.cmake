@@ -16,6 +16,5 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/top_ten_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
-  tests/support/display_stopgap.cpp  # test-only stand-ins; goes once the drop-file dispatch is on main
   tests/support/recording_console.cpp
 )

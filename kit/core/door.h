@@ -22,13 +22,15 @@ namespace hw {
 struct DropFileState {
     std::string lineEnd{"\r\n"};          ///< line ends the text drop file was read with
     std::string openedPath;               ///< the drop file's real name on disk
+    std::string dropFilePathAsGiven;      ///< configuration line 1, markers replaced, not upper-cased
+    std::vector<std::string> textLines;   ///< the text drop file's lines as read
     std::vector<std::string> configLines;  ///< the door configuration file, lines as read
-    /// dropFilePath with its letters as the configuration file wrote them (markers replaced);
-    /// readers and writers open this name, dropFilePath is upper-cased for the name tests
-    std::string dropFilePathAsGiven;
     std::vector<uint8_t> pcboardSys;      ///< PCBOARD.SYS as read
     std::vector<uint8_t> userRecord;      ///< the caller's record of the PCBoard user file
     std::vector<uint8_t> usersSys;        ///< USERS.SYS as read
+    std::string pcboardSysPath;           ///< PCBOARD.SYS on disk (beside USERS.SYS for kind 2)
+    std::string userFilePath;             ///< the PCBoard user file on disk
+    int64_t userRecordOffset{0};          ///< where the caller's user record was read from
 };
 
 class Door {

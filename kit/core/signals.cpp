@@ -1,26 +1,57 @@
-// signals — handlers that only set the flag.
+// signals — handlers that only set the flag and poke the wake descriptor; nothing else here
+// runs in signal context.
 #include "kit/core/signals.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 namespace hw {
 namespace {
 volatile sig_atomic_t gHangup = 0;
-extern "C" void OnHangup(int) { gHangup = 1; }
+int gWakeFd = -1;
+
+extern "C" void OnHangup(int) {
+    int saved = errno;
+    gHangup = 1;
+    if (gWakeFd >= 0) {
+        uint64_t one = 1;
+        (void)!::write(gWakeFd, &one, sizeof one);
+    }
+    errno = saved;
+}
+
+// A write to a line whose reader is gone fails with EPIPE instead of killing the door.
+extern "C" void OnBrokenPipe(int) {}
 }  // namespace
 
 void InstallSignalHandlers() {
+    if (gWakeFd < 0) gWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     struct sigaction sa {};
     sa.sa_handler = OnHangup;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGPIPE, &ign, nullptr);
+    struct sigaction pipe {};
+    pipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
 }
 
 bool HangupSignalled() { return gHangup != 0; }
-void ResetHangupSignal() { gHangup = 0; }
+
+int HangupWakeFd() { return gWakeFd; }
+
+void ResetHangupSignal() {
+    gHangup = 0;
+    if (gWakeFd >= 0) {
+        uint64_t count = 0;
+        (void)!::read(gWakeFd, &count, sizeof count);
+    }
+}
 
 }  // namespace hw

@@ -1,10 +1,13 @@
-// putsys — the write-back of the drop file by dropFileKind.
+// putsys — the write-back of the drop file at the end of the door, by dropFileKind, through
+// the table of formats in getsys. Never writes a file itself.
 #pragma once
 
 #include "kit/core/door.h"
 
 namespace hw {
 
+/// Runs the writer of dropFileKind. Kinds 5 and 9 write nothing; a kind the kit does not
+/// know shows the write-back error on the local screen for 4 seconds and writes nothing.
 void PutSys(Door& door);
 
 }  // namespace hw

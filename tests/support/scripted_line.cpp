@@ -35,6 +35,7 @@ void ScriptedLine::Close() {
     if (!open_) return;
     ++closes_;
     open_ = false;
+    notice_ = false;  // a notice goes with the line it came from
 }
 
 void ScriptedLine::PurgeInput() {

@@ -1,0 +1,196 @@
+// line_file — splitting, the table walk in both directions, and the shared codecs.
+#include "kit/dropfiles/line_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "kit/core/errors.h"
+#include "kit/core/files.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/numbers.h"
+#include "kit/dropfiles/getsys.h"
+
+namespace hw::lines {
+
+SplitFile SplitLines(std::string_view bytes, std::size_t maxLines, Trimming trim,
+                     int16_t location) {
+    SplitFile out;
+    bool lineEndSeen = false;
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (out.lines.size() < maxLines && i < n) {
+        std::size_t j = i;
+        while (j < n && bytes[j] != '\r' && bytes[j] != '\n' && bytes[j] != '\x1a') ++j;
+        if (j - i > kMaxLineBytes) throw RuntimeError(kLineTooLong, location);
+        std::string_view line = bytes.substr(i, j - i);
+        std::string stored = trim == Trimming::Blanks ? Trim(line) : std::string(line);
+        if (j == n || bytes[j] == '\x1a') {
+            if (!line.empty()) out.lines.push_back(std::move(stored));
+            break;
+        }
+        out.lines.push_back(std::move(stored));
+        bool lone = bytes[j] == '\n';
+        ++j;
+        if (!lone && j < n && bytes[j] == '\n') ++j;
+        if (!lineEndSeen) out.lineEnd = lone ? "\n" : "\r\n";
+        lineEndSeen = true;
+        i = j;
+    }
+    return out;
+}
+
+SplitFile ReadLineFile(const std::string& path, std::size_t maxLines, Trimming trim,
+                       int16_t location) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowErrno(location);
+    // Enough for maxLines lines of the longest length and their line ends: whatever lies
+    // beyond is never read, so a runaway file (or a device) cannot fill the memory.
+    const std::size_t cap = maxLines * (kMaxLineBytes + 2) + 1;
+    std::string data;
+    char buf[16384];
+    while (data.size() < cap) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            throw RuntimeError(ErrorNumberFromErrno(saved), location);
+        }
+        if (got == 0) break;
+        data.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return SplitLines(data, maxLines, trim, location);
+}
+
+void DecodeLines(Door& door, std::span<const LineSpec> rows, const std::vector<std::string>& lines,
+                 int16_t location) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::string_view line = k < lines.size() ? std::string_view(lines[k]) : std::string_view();
+        std::visit([&](const auto& b) { b.codec.read(door, b.field, line, location); },
+                   rows[k].bound);
+    }
+}
+
+std::string EncodeLines(const Door& door, std::span<const LineSpec> rows, std::string_view lineEnd) {
+    std::string image;
+    for (const LineSpec& row : rows) {
+        std::optional<std::string> text =
+            std::visit([&](const auto& b) { return b.codec.write(door, b.field); }, row.bound);
+        if (!text) break;
+        image += *text;
+        image += lineEnd;
+    }
+    return image;
+}
+
+void ReadFormat(Door& door, const LineFormat& format, const std::string& path) {
+    SplitFile file = ReadLineFile(path, format.lines.size(), format.trim, format.readLocation);
+    door.drop.openedPath = path;
+    door.drop.lineEnd = file.lineEnd;
+    door.drop.textLines = std::move(file.lines);
+    DecodeLines(door, format.lines, door.drop.textLines, format.readLocation);
+}
+
+void WriteFormat(Door& door, const LineFormat& format) {
+    std::string image = EncodeLines(door, format.lines, door.drop.lineEnd);
+    // The file read at start-up; a door whose record was filled some other way writes to
+    // the drop path, found the same way a reader finds it.
+    std::string path = !door.drop.openedPath.empty() ? door.drop.openedPath
+                                                     : ResolvePath(DropPathToOpen(door));
+    ReplaceFile(path, image, format.writeLocation);
+}
+
+// ---- Codecs ------------------------------------------------------------------------------
+
+namespace codec {
+
+void ReadText(Door& door, TextField f, std::string_view line, int16_t) {
+    door.rec.*f = std::string(line);
+}
+Written WriteText(const Door& door, TextField f) { return door.rec.*f; }
+
+void ReadTrimmed(Door& door, TextField f, std::string_view line, int16_t) { door.rec.*f = Trim(line); }
+Written WriteTrimmed(const Door& door, TextField f) { return Trim(door.rec.*f); }
+
+void ReadIfNotEmpty(Door& door, TextField f, std::string_view line, int16_t) {
+    if (!line.empty()) door.rec.*f = std::string(line);
+}
+
+Written WriteUnlessEmpty(const Door& door, TextField f) {
+    if ((door.rec.*f).empty()) return std::nullopt;
+    return door.rec.*f;
+}
+
+void ReadInt16(Door& door, Int16Field f, std::string_view line, int16_t location) {
+    door.rec.*f = TextToInt16(line, location);
+}
+Written WriteInt16(const Door& door, Int16Field f) { return Digits(door.rec.*f); }
+
+void ReadInt32(Door& door, Int32Field f, std::string_view line, int16_t location) {
+    door.rec.*f = TextToInt32(line, location);
+}
+Written WriteInt32(const Door& door, Int32Field f) { return Digits(door.rec.*f); }
+
+void ReadYesNo(Door& door, Int16Field f, std::string_view line, int16_t) {
+    door.rec.*f = Trim(line) == "Y" ? Flag{-1} : Flag{0};
+}
+Written WriteYesNo(const Door& door, Int16Field f) {
+    return std::string(door.rec.*f == -1 ? "Y" : "N");
+}
+
+void ReadYesNoOne(Door& door, Int16Field f, std::string_view line, int16_t) {
+    door.rec.*f = Trim(line) == "Y" ? Flag{1} : Flag{0};
+}
+Written WriteYesNoOne(const Door& door, Int16Field f) {
+    return std::string(door.rec.*f == 1 ? "Y" : "N");
+}
+
+// The row names minutesLeft, the minutes at the start; the file gets the minutes left now.
+Written WriteMinutesRemaining(const Door& door, Int16Field) {
+    return Digits(door.rec.minutesRemaining);
+}
+
+void ReadLogonTimeLine(Door& door, TextField f, std::string_view line, int16_t) {
+    CallerRecord& rec = door.rec;
+    rec.*f = std::string(line);
+    rec.logonTimeText = Trim(line.substr(0, 5));
+    rec.logonMinute = MinuteOfDay(rec.logonTimeText);
+}
+
+}  // namespace codec
+
+// ---- Helpers -----------------------------------------------------------------------------
+
+bool ApplyPortNumber(CallerRecord& rec, int16_t location) {
+    if (rec.comPortText.size() < 3) throw RuntimeError(err::kIllegalFunctionCall, location);
+    int16_t port = TextToInt16(std::string_view(rec.comPortText).substr(3), location);
+    if (port < 1 || port > 15) {
+        rec.comPort = 0;
+        rec.localMode = 1;
+        rec.baudText = "LOCAL";
+        return false;
+    }
+    rec.comPort = port;
+    return true;
+}
+
+void StampLogonNow(Door& door) {
+    const LocalTime t = door.clock.Local();
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", t.hour % 100, t.minute % 100);
+    door.rec.logonTimeText = hhmm;
+    door.rec.logonMinute = MinuteOfDay(door.rec.logonTimeText);
+}
+
+std::string TodayMmDdYy(Door& door) {
+    const LocalTime t = door.clock.Local();
+    char date[12];
+    std::snprintf(date, sizeof date, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
+    return date;
+}
+
+}  // namespace hw::lines

@@ -1,0 +1,91 @@
+// port_naming — see the header.
+#include "kit/serial/port_naming.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace hw {
+namespace {
+
+constexpr std::string_view kEnvPrefix = "HNGWRK_COM";
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+int DeviceIndex(int16_t port) {
+    switch (port) {
+        case 0x3F8: return 0;
+        case 0x2F8: return 1;
+        case 0x3E8: return 2;
+        case 0x2E8: return 3;
+        default: break;
+    }
+    // Port numbers below the I/O address range are plain port numbers.
+    if (port >= 1 && port < 0x100) return port - 1;
+    return -1;
+}
+
+}  // namespace
+
+LineAddress ParseLineName(std::string_view value) {
+    LineAddress a;
+    if (value.empty()) return a;
+    if (value.substr(0, 3) == "fd:" || value.substr(0, 3) == "FD:") {
+        std::string_view digits = value.substr(3);
+        if (!AllDigits(digits) || digits.size() > 6) return a;
+        a.kind = LineAddress::Kind::Descriptor;
+        a.fd = std::atoi(std::string(digits).c_str());
+        return a;
+    }
+    a.kind = LineAddress::Kind::Device;
+    a.path = std::string(value);
+    return a;
+}
+
+LineAddress ResolvePortName(int16_t port, bool fossil) {
+    std::string name = std::string(kEnvPrefix) + std::to_string(port);
+    if (const char* value = std::getenv(name.c_str()); value && *value) return ParseLineName(value);
+    LineAddress a;
+    if (fossil) {
+        a.kind = LineAddress::Kind::StandardIo;
+        return a;
+    }
+    int index = DeviceIndex(port);
+    if (index < 0) return a;
+    a.kind = LineAddress::Kind::Device;
+    a.path = "/dev/ttyS" + std::to_string(index);
+    return a;
+}
+
+bool LineUsesStandardIo(const std::vector<std::string>& args) {
+    // The command line is matched as start-up reads it: joined and upper-cased.
+    std::string line;
+    for (const std::string& a : args) {
+        if (!line.empty()) line += ' ';
+        line += a;
+    }
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line.find("/FD") == std::string::npos || line.find("LOCAL") != std::string::npos)
+        return false;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.substr(0, kEnvPrefix.size()) != kEnvPrefix) continue;
+        std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos || !AllDigits(entry.substr(kEnvPrefix.size(), eq - kEnvPrefix.size())))
+            continue;
+        LineAddress a = ParseLineName(entry.substr(eq + 1));
+        bool standard = a.kind == LineAddress::Kind::None ||
+                        (a.kind == LineAddress::Kind::Descriptor && (a.fd == 0 || a.fd == 1));
+        if (!standard) return false;
+    }
+    return true;
+}
+
+}  // namespace hw

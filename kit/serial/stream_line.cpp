@@ -1,0 +1,252 @@
+// stream_line — see the header.
+#include "kit/serial/stream_line.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "kit/core/signals.h"
+
+namespace hw {
+namespace {
+
+constexpr std::size_t kMaxBuffered = 64 * 1024;
+
+// O_NONBLOCK belongs to the open file, which the BBS (and any program the door runs) may
+// share; it is set only for the duration of one call and then put back as it was.
+class NonBlocking {
+public:
+    explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    }
+    ~NonBlocking() {
+        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_);
+    }
+    NonBlocking(const NonBlocking&) = delete;
+    NonBlocking& operator=(const NonBlocking&) = delete;
+
+private:
+    int fd_;
+    int flags_;
+};
+
+bool IsTcpSocket(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    int type = 0, domain = 0;
+    socklen_t len = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+    len = sizeof domain;
+    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0) return false;
+    return domain == AF_INET || domain == AF_INET6;
+}
+
+bool HasModemLines(int fd) {
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+}  // namespace
+
+StreamLine::~StreamLine() { Detach(); }
+
+void StreamLine::Attach(int inFd, int outFd) {
+    Detach();
+    inFd_ = inFd;
+    outFd_ = outFd;
+    telnet_ = IsTcpSocket(inFd);
+    struct stat st {};
+    outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
+    modemLines_ = isatty(inFd) && HasModemLines(inFd);
+    hungUp_ = false;
+    notice_ = false;
+    // One descriptor for the wait loop that wakes for input, a hang-up, or the BBS's signal.
+    pollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (pollFd_ >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = inFd;
+        bool ok = epoll_ctl(pollFd_, EPOLL_CTL_ADD, inFd, &ev) == 0;
+        if (ok && HangupWakeFd() >= 0) {
+            ev.data.fd = HangupWakeFd();
+            epoll_ctl(pollFd_, EPOLL_CTL_ADD, HangupWakeFd(), &ev);
+        }
+        if (!ok) {
+            close(pollFd_);
+            pollFd_ = -1;
+        }
+    }
+}
+
+void StreamLine::Detach() {
+    if (pollFd_ >= 0) close(pollFd_);
+    pollFd_ = inFd_ = outFd_ = -1;
+    notice_ = false;
+}
+
+void StreamLine::HangUp() {
+    hungUp_ = true;
+    notice_ = true;
+}
+
+// Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
+// closed), a reset socket and every other read failure mean the caller is gone.
+void StreamLine::Fill() {
+    if (!IsOpen() || hungUp_) return;
+    if (readPos_ == input_.size()) {
+        input_.clear();
+        readPos_ = 0;
+    }
+    NonBlocking nb(inFd_);
+    char buf[4096];
+    while (input_.size() - readPos_ < kMaxBuffered) {
+        ssize_t n = read(inFd_, buf, sizeof buf);
+        if (n > 0) {
+            std::string_view got(buf, static_cast<std::size_t>(n));
+            if (telnet_) {
+                TelnetFilter::Result r = filter_.Feed(got);
+                input_ += r.data;
+                if (!r.replies.empty()) Send(r.replies);
+                if (hungUp_) return;
+            } else {
+                input_.append(got);
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            if (HangupSignalled()) return;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        HangUp();
+        return;
+    }
+}
+
+// The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
+// with modem lines, or a descriptor that reports a hang-up or error.
+bool StreamLine::Gone() {
+    if (hungUp_) return true;
+    if (HangupSignalled()) {
+        HangUp();
+        return true;
+    }
+    if (modemLines_) {
+        int bits = 0;
+        if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
+            HangUp();
+            return true;
+        }
+    }
+    pollfd p[2] = {{inFd_, POLLIN | POLLRDHUP, 0}, {outFd_, 0, 0}};
+    nfds_t count = outFd_ != inFd_ ? 2 : 1;
+    if (poll(p, count, 0) > 0) {
+        for (nfds_t i = 0; i < count; ++i) {
+            if (p[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                HangUp();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void StreamLine::PurgeInput() {
+    if (!IsOpen()) return;
+    if (isatty(inFd_)) tcflush(inFd_, TCIFLUSH);
+    Fill();  // a socket or pipe is drained; telnet negotiation in it is still answered
+    input_.clear();
+    readPos_ = 0;
+}
+
+bool StreamLine::DataWaiting() {
+    if (!IsOpen()) return false;
+    Fill();
+    if (Gone()) {
+        notice_ = true;
+        return false;
+    }
+    return Available();
+}
+
+int StreamLine::ReadByte() {
+    if (!IsOpen()) return -1;
+    if (!Available()) Fill();
+    if (!Available()) return -1;
+    return static_cast<unsigned char>(input_[readPos_++]);
+}
+
+bool StreamLine::CarrierLost() {
+    if (!IsOpen()) return false;
+    Fill();
+    if (!Gone()) return false;
+    notice_ = true;
+    return true;
+}
+
+void StreamLine::SetDtr(bool on) {
+    if (!IsOpen() || !isatty(inFd_)) return;
+    int bit = TIOCM_DTR;
+    // A pty has no modem lines and answers ENOTTY or EINVAL; there is nothing to change.
+    (void)ioctl(inFd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void StreamLine::Write(std::string_view bytes) {
+    if (!IsOpen() || bytes.empty()) return;
+    if (Gone()) {
+        notice_ = true;
+        return;
+    }
+    if (telnet_) {
+        Send(TelnetEscape(bytes));
+    } else {
+        Send(bytes);
+    }
+}
+
+// One write() for the whole buffer when the line takes it; otherwise waits for room, each
+// wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
+void StreamLine::Send(std::string_view bytes) {
+    NonBlocking nb(outFd_);
+    int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
+    while (!bytes.empty()) {
+        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled.
+        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                               : write(outFd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            deadline = clock_.NowMs() + kWriteStallLimitMs;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            if (HangupSignalled()) break;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (clock_.NowMs() >= deadline) break;
+            pollfd p{outFd_, POLLOUT, 0};
+            int ready = clock_.WaitReadable({&p, 1}, deadline);
+            if (ready < 0 && HangupSignalled()) break;
+            if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+            continue;
+        }
+        break;  // EPIPE, EIO, ECONNRESET and the like: the other end is gone
+    }
+    if (!bytes.empty()) HangUp();
+}
+
+bool StreamLine::TakeCarrierNotice() {
+    bool raised = notice_;
+    notice_ = false;
+    return raised;
+}
+
+}  // namespace hw

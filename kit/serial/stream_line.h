@@ -1,0 +1,77 @@
+// stream_line — the caller's line over open descriptors, whatever they are (serial device,
+// pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
+// carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
+// on a TCP socket. It never opens or closes a descriptor: DeviceLine and DescriptorLine
+// decide where the descriptors come from and what closing means.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/core/clock.h"
+#include "kit/core/line.h"
+#include "kit/serial/telnet.h"
+
+namespace hw {
+
+class StreamLine : public SerialPort {
+public:
+    /// How long a write may go without the line taking a single byte before the caller
+    /// counts as gone. A live caller's XOFF (or a BBS that stops reading) stalls output;
+    /// half a minute is longer than any caller pauses a screen on purpose, and short
+    /// enough that the sysop gets the door back.
+    static constexpr int64_t kWriteStallLimitMs = 30'000;
+
+    /// The clock is used for the bounded waits of a write.
+    explicit StreamLine(Clock& clock) : clock_(clock) {}
+    ~StreamLine() override;
+    StreamLine(const StreamLine&) = delete;
+    StreamLine& operator=(const StreamLine&) = delete;
+
+    bool IsOpen() const override { return inFd_ >= 0; }
+    void PurgeInput() override;
+    bool DataWaiting() override;
+    int ReadByte() override;
+    bool CarrierLost() override;
+    void SetDtr(bool on) override;
+    void Write(std::string_view bytes) override;
+    /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
+    int PollFd() const override { return pollFd_ >= 0 ? pollFd_ : inFd_; }
+    bool TakeCarrierNotice() override;
+
+    bool speaksTelnet() const { return telnet_; }
+    bool hasModemLines() const { return modemLines_; }
+
+protected:
+    /// Starts using the descriptors (inFd may equal outFd); a stale notice is dropped.
+    /// Bytes received and not yet read before a Detach are still there.
+    void Attach(int inFd, int outFd);
+    /// Stops using them; a pending notice goes with the line. Received bytes are kept, so
+    /// closing and re-opening the same line loses none of the caller's keys.
+    void Detach();
+    int inFd() const { return inFd_; }
+    int outFd() const { return outFd_; }
+
+private:
+    void Fill();
+    void HangUp();
+    bool Gone();
+    void Send(std::string_view bytes);
+    bool Available() const { return readPos_ < input_.size(); }
+
+    Clock& clock_;
+    int inFd_{-1};
+    int outFd_{-1};
+    int pollFd_{-1};  ///< epoll set of the input and the hang-up signal's wake descriptor
+    bool telnet_{false};
+    bool outSocket_{false};
+    bool modemLines_{false};
+    bool hungUp_{false};
+    bool notice_{false};
+    TelnetFilter filter_;
+    std::string input_;
+    std::size_t readPos_{0};
+};
+
+}  // namespace hw

@@ -1,0 +1,71 @@
+// system_port — see the header.
+#include "kit/serial/system_port.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "kit/core/errors.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
+#include "kit/serial/descriptor_line.h"
+#include "kit/serial/device_line.h"
+
+namespace hw {
+
+bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
+    // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
+    // carrier loss, never the end of the process; installing twice changes nothing.
+    InstallSignalHandlers();
+    LineAddress address = ResolvePortName(port, fossil);
+    if (IsOpen()) line_->Close();
+    if (!line_ || address != address_) {
+        line_.reset();
+        address_ = address;
+        switch (address.kind) {
+            case LineAddress::Kind::StandardIo:
+                line_ = std::make_unique<DescriptorLine>(clock_, STDIN_FILENO, STDOUT_FILENO);
+                break;
+            case LineAddress::Kind::Descriptor:
+                line_ = std::make_unique<DescriptorLine>(clock_, address.fd, address.fd);
+                break;
+            case LineAddress::Kind::Device:
+                line_ = std::make_unique<DeviceLine>(clock_, address.path);
+                break;
+            case LineAddress::Kind::None: break;
+        }
+    }
+    errno = line_ ? 0 : ENODEV;
+    int16_t answer = 0;
+    bool open = line_ && line_->Open(port, answer, fossil);
+    if (fossil) {
+        word = open ? kDriverSignature : 0;
+        return open;
+    }
+    if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), loc::kSerialOpen);
+    return true;
+}
+
+void SystemSerialPort::Close() {
+    if (line_) line_->Close();
+}
+
+void SystemSerialPort::PurgeInput() {
+    if (line_) line_->PurgeInput();
+}
+
+bool SystemSerialPort::DataWaiting() { return line_ && line_->DataWaiting(); }
+
+int SystemSerialPort::ReadByte() { return line_ ? line_->ReadByte() : -1; }
+
+bool SystemSerialPort::CarrierLost() { return line_ && line_->CarrierLost(); }
+
+void SystemSerialPort::SetDtr(bool on) {
+    if (line_) line_->SetDtr(on);
+}
+
+void SystemSerialPort::Write(std::string_view bytes) {
+    if (line_) line_->Write(bytes);
+}
+
+}  // namespace hw

@@ -1,0 +1,47 @@
+// system_port — the real caller's line of a door process: at each open it finds the line
+// the port names (port_naming) and drives it as a device or an inherited descriptor.
+// One line at a time; the line object is kept across a close and re-open of the same line.
+#pragma once
+
+#include <memory>
+
+#include "kit/core/clock.h"
+#include "kit/core/line.h"
+#include "kit/serial/port_naming.h"
+#include "kit/serial/stream_line.h"
+
+namespace hw {
+
+/// The driver's answer in the in/out word of a driver-mode open.
+inline constexpr int16_t kDriverSignature = 0x1954;
+
+class SystemSerialPort final : public SerialPort {
+public:
+    explicit SystemSerialPort(Clock& clock) : clock_(clock) {}
+
+    /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
+    /// Direct mode: a line that cannot be opened (no such device, no permission, no line
+    /// named for the port) is a run-time error with the errno's kit number, so the sysop
+    /// reads why in the error log instead of watching a door that talks to nobody.
+    bool Open(int16_t port, int16_t& word, bool fossil) override;
+    void Close() override;
+    bool IsOpen() const override { return line_ && line_->IsOpen(); }
+    void PurgeInput() override;
+    bool DataWaiting() override;
+    int ReadByte() override;
+    bool CarrierLost() override;
+    void SetDtr(bool on) override;
+    void Write(std::string_view bytes) override;
+    int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
+    bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
+
+    /// The line in use (or last used), for diagnostics and tests; null before the first open.
+    const StreamLine* line() const { return line_.get(); }
+
+private:
+    Clock& clock_;
+    LineAddress address_;
+    std::unique_ptr<StreamLine> line_;
+};
+
+}  // namespace hw

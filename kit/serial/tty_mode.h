@@ -1,0 +1,41 @@
+// tty_mode — the line settings of a terminal line (raw 8-bit, no echo, RTS/CTS and XON/XOFF,
+// no hang-up on close, speed untouched) and putting back what was there before. Touches
+// only the termios of the descriptor it is given.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+
+namespace hw {
+
+/// The caller's line settings made from the ones the BBS left: 8 data bits, no parity, no
+/// echo or line editing, no character translation, flow control both ways, HUPCL off;
+/// speed and stop bits as they were.
+termios LineSettings(const termios& from);
+
+class TtyMode {
+public:
+    /// What Restore puts back: the settings exactly, or them with HUPCL kept off for a
+    /// device the door will close (so the close itself never drops the caller).
+    enum class Undo : uint8_t { Exactly, KeepHangupOff };
+
+    TtyMode() = default;
+    TtyMode(const TtyMode&) = delete;
+    TtyMode& operator=(const TtyMode&) = delete;
+    ~TtyMode() { Restore(); }
+
+    /// Saves fd's settings and applies LineSettings; false (nothing changed) when fd is not
+    /// a terminal.
+    bool Apply(int fd, Undo undo);
+    /// Puts the saved settings back; nothing when Apply did not change anything.
+    void Restore();
+    bool active() const { return fd_ >= 0; }
+
+private:
+    int fd_{-1};
+    Undo undo_{Undo::Exactly};
+    termios saved_{};
+};
+
+}  // namespace hw

@@ -1,0 +1,86 @@
+// drop_door — a door for the drop-file tests: manual clock at 10:00, scripted line,
+// headless console, and its drop files and error log in a fresh temporary directory. Also
+// the fixture files and small line helpers the format tests share.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/console/headless_console.h"
+#include "kit/core/door.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
+#include "tests/support/temp_dir.h"
+
+namespace hw::test {
+
+/// The bytes of tests/fixtures/<relative>.
+std::string Fixture(std::string_view relative);
+
+/// Lines of a text without their line ends (CR LF or LF), and back with eol after each.
+std::vector<std::string> SplitText(std::string_view text);
+std::string JoinText(const std::vector<std::string>& lines, std::string_view eol = "\r\n");
+/// text with line n (1-based) replaced; lines are added as empty when the text is shorter.
+std::string WithLine(std::string_view text, std::size_t n, std::string_view line,
+                     std::string_view eol = "\r\n");
+
+/// How a kit call ended: normally, or in the error trap with the number and location it
+/// logged.
+struct Outcome {
+    bool trapped{false};
+    int number{0};
+    int location{0};
+    bool operator==(const Outcome&) const = default;
+};
+Outcome Returned();
+Outcome Trapped(int number, int location);
+void PrintTo(const Outcome& o, std::ostream* os);
+
+/// The manual clock, and a look at the door whenever it waits (the screen before a trap
+/// clears it, say).
+class WatchedClock final : public Clock {
+public:
+    int64_t NowMs() override { return manual.NowMs(); }
+    LocalTime Local() override { return manual.Local(); }
+    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
+        if (onWait) onWait();
+        return manual.WaitReadable(fds, deadlineMs);
+    }
+    void SetTime(int hour, int minute, int second) { manual.SetTime(hour, minute, second); }
+
+    ManualClock manual{10, 0, 0};
+    std::function<void()> onWait;
+};
+
+struct DropDoor {
+    TempDir dir;
+    WatchedClock clock;
+    ScriptedLine line;
+    HeadlessConsole console;
+    Door door{clock, line, console, {}};
+
+    DropDoor();
+    /// Writes bytes as dir/name and points the drop path at it the way start-up does:
+    /// dropFilePath upper-cased, the path as given beside it.
+    std::string Put(std::string_view name, std::string_view bytes);
+    /// Points the drop path at dir/name without writing anything.
+    std::string PointAt(std::string_view name);
+    /// Runs f and reports whether it returned or ended in the error trap.
+    Outcome Run(const std::function<void()>& f);
+    /// GetSys, expected to find a reader.
+    Outcome Read();
+    /// PutSys.
+    Outcome Write();
+};
+
+/// For every prefix of bytes (the file cut at every length): written as name and read
+/// through GetSys, it ends in the outcome `expected` gives for that prefix. A prefix that
+/// reads is written back, and that file in turn reads and writes back to the same bytes.
+/// setup runs on each fresh door before its drop file is put in place.
+void ExpectEveryCutReadsOrTraps(std::string_view name, std::string_view bytes,
+                                const std::function<Outcome(std::string_view prefix)>& expected,
+                                const std::function<void(DropDoor&)>& setup = {});
+
+}  // namespace hw::test

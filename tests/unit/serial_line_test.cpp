@@ -1,0 +1,470 @@
+// The real lines over real ptys, pipes and sockets.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kit/core/errors.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
+#include "kit/core/watch.h"
+#include "kit/console/headless_console.h"
+#include "kit/serial/serial.h"
+#include "kit/serial/descriptor_line.h"
+#include "kit/serial/device_line.h"
+#include "kit/serial/system_port.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
+
+namespace hw {
+namespace {
+
+bool Readable(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+// Reads what the line has, waiting (bounded) for the line to become readable.
+std::string ReadLine(SerialPort& line, std::size_t want) {
+    std::string got;
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        for (int b; (b = line.ReadByte()) >= 0;) got += static_cast<char>(b);
+        if (got.size() >= want) break;
+        Readable(line.PollFd(), 100);
+    }
+    return got;
+}
+
+std::string ReadFd(int fd, std::size_t want) {
+    std::string got;
+    char buf[256];
+    while (got.size() < want && Readable(fd, 2000)) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+struct LineKind {
+    std::string_view name;
+    bool hangupOnCloseRestored;  ///< HUPCL put back on close (never for a device the door closes)
+    std::function<std::unique_ptr<StreamLine>(Clock&, test::PtyPair&)> make;
+};
+
+const LineKind kPtyLines[] = {
+    {"device opened by path", false,
+     [](Clock& c, test::PtyPair& p) { return std::make_unique<DeviceLine>(c, p.slavePath()); }},
+    {"inherited descriptor", true,
+     [](Clock& c, test::PtyPair& p) { return std::make_unique<DescriptorLine>(c, p.slave(), p.slave()); }},
+};
+
+TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackOnClose) {
+    for (const LineKind& kind : kPtyLines) {
+        SCOPED_TRACE(kind.name);
+        test::ManualClock clock;
+        test::PtyPair pty;
+        termios before{};
+        ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+        cfsetispeed(&before, B2400);
+        cfsetospeed(&before, B2400);
+        before.c_cflag |= HUPCL;
+        ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &before), 0);
+
+        auto line = kind.make(clock, pty);
+        int16_t word = 0;
+        ASSERT_TRUE(line->Open(1, word, true));
+        EXPECT_EQ(word, 0x1954);
+        EXPECT_FALSE(line->CarrierLost());
+
+        termios open{};
+        tcgetattr(pty.slave(), &open);
+        EXPECT_EQ(cfgetospeed(&open), static_cast<speed_t>(B2400)) << "speed left as the BBS set it";
+        EXPECT_EQ(open.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_FALSE(open.c_cflag & HUPCL);
+        EXPECT_TRUE(open.c_iflag & IXON);
+
+        // The caller's keys arrive untranslated, and the tty driver echoes none of them.
+        pty.WriteMaster("ab\r\xe9");
+        EXPECT_EQ(ReadLine(*line, 4), "ab\r\xe9");
+        EXPECT_EQ(pty.DrainMaster(), "");
+        // Output goes out as it is: no LF to CR LF.
+        line->Write("hi\n\x1b[1m\xdb");
+        EXPECT_EQ(pty.ReadMaster(8), "hi\n\x1b[1m\xdb");
+
+        pty.WriteMaster("zz");
+        ASSERT_TRUE(Readable(line->PollFd(), 2000));
+        line->PurgeInput();
+        EXPECT_FALSE(line->DataWaiting());
+        EXPECT_EQ(line->ReadByte(), -1);
+
+        line->Close();
+        EXPECT_FALSE(line->IsOpen());
+        EXPECT_EQ(line->PollFd(), -1);
+        termios after{};
+        tcgetattr(pty.slave(), &after);
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+        EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B2400));
+        EXPECT_EQ((after.c_cflag & HUPCL) != 0, kind.hangupOnCloseRestored);
+    }
+}
+
+TEST(SerialLine, ClosingAndReopeningNeverHangsUpTheCaller) {
+    for (const LineKind& kind : kPtyLines) {
+        SCOPED_TRACE(kind.name);
+        test::ManualClock clock;
+        test::PtyPair pty;
+        auto line = kind.make(clock, pty);
+        int16_t word = 0;
+        ASSERT_TRUE(line->Open(1, word, false));
+        // The device line now holds the only slave descriptor the test does not need.
+        if (dynamic_cast<DeviceLine*>(line.get())) pty.CloseSlave();
+        line->Close();
+        EXPECT_FALSE(pty.MasterSeesHangup(0));
+        ASSERT_TRUE(line->Open(1, word, false));
+        pty.WriteMaster("k");
+        EXPECT_EQ(ReadLine(*line, 1), "k");
+        line->Write("ok");
+        EXPECT_EQ(pty.ReadMaster(2), "ok");
+        EXPECT_FALSE(line->CarrierLost());
+        EXPECT_FALSE(line->TakeCarrierNotice());
+    }
+}
+
+TEST(SerialLine, CallerEndClosingIsCarrierLoss) {
+    for (const LineKind& kind : kPtyLines) {
+        SCOPED_TRACE(kind.name);
+        test::ManualClock clock;
+        test::PtyPair pty;
+        auto line = kind.make(clock, pty);
+        int16_t word = 0;
+        ASSERT_TRUE(line->Open(1, word, false));
+        EXPECT_FALSE(line->TakeCarrierNotice());
+        pty.CloseMaster();
+        EXPECT_TRUE(Readable(line->PollFd(), 0)) << "the wait loop wakes for the hang-up";
+        EXPECT_FALSE(line->DataWaiting());
+        EXPECT_TRUE(line->TakeCarrierNotice());
+        EXPECT_TRUE(line->CarrierLost());
+        line->TakeCarrierNotice();
+        int64_t before = clock.NowMs();
+        line->Write(std::string(100000, 'x'));
+        EXPECT_EQ(clock.NowMs(), before) << "a write to a gone caller does not wait";
+        EXPECT_TRUE(line->TakeCarrierNotice());
+        // Closing drops a pending notice: it belonged to the line that was released.
+        line->CarrierLost();
+        line->Close();
+        EXPECT_FALSE(line->TakeCarrierNotice());
+        EXPECT_FALSE(line->CarrierLost()) << "no line open";
+    }
+}
+
+TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
+    struct Case {
+        std::string_view name;
+        std::string_view callerSends;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"caller end never reads", "", 1 << 20},
+        // The key after XOFF shows the tty has taken the XOFF (it never reaches the door).
+        {"caller sent XOFF", "\x13k", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ManualClock clock;
+        test::PtyPair pty;
+        DescriptorLine line(clock, pty.slave(), pty.slave());
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        if (!c.callerSends.empty()) {
+            pty.WriteMaster(c.callerSends);
+            EXPECT_EQ(ReadLine(line, 1), "k");
+        }
+        int64_t start = clock.NowMs();
+        line.Write(std::string(c.bytes, 'y'));
+        EXPECT_GE(clock.NowMs() - start, StreamLine::kWriteStallLimitMs);
+        EXPECT_LT(clock.NowMs() - start, 2 * StreamLine::kWriteStallLimitMs);
+        EXPECT_TRUE(line.TakeCarrierNotice());
+        EXPECT_TRUE(line.CarrierLost());
+        EXPECT_LT(pty.DrainMaster().size(), c.bytes);
+    }
+}
+
+TEST(SerialLine, PipesEndAtEndOfFileAndABrokenPipeDoesNotKillTheDoor) {
+    InstallSignalHandlers();
+    test::ManualClock clock;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    DescriptorLine line(clock, in[0], out[1]);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    ASSERT_EQ(::write(in[1], "q", 1), 1);
+    line.Write("menu");
+    EXPECT_EQ(ReadFd(out[0], 4), "menu");
+    EXPECT_EQ(line.ReadByte(), 'q');
+    ::close(out[0]);
+    line.Write("more");  // EPIPE, and SIGPIPE must not end the process
+    EXPECT_TRUE(line.TakeCarrierNotice());
+    line.Close();
+    // The inherited descriptors stay open after a close.
+    EXPECT_GE(::fcntl(in[0], F_GETFD), 0);
+    ASSERT_TRUE(line.Open(1, word, true));
+    ::close(in[1]);
+    EXPECT_TRUE(line.CarrierLost());
+    line.Close();
+    ::close(in[0]);
+    ::close(out[1]);
+}
+
+class HangupSignal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sigaction(SIGHUP, nullptr, &oldHup_);
+        sigaction(SIGTERM, nullptr, &oldTerm_);
+        InstallSignalHandlers();
+        ResetHangupSignal();
+    }
+    void TearDown() override {
+        ResetHangupSignal();
+        sigaction(SIGHUP, &oldHup_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    struct sigaction oldHup_ {}, oldTerm_ {};
+};
+
+TEST_F(HangupSignal, TheBbsHangupSignalIsCarrierLoss) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        ResetHangupSignal();
+        test::ManualClock clock;
+        test::PtyPair pty;
+        DescriptorLine line(clock, pty.slave(), pty.slave());
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        EXPECT_FALSE(Readable(line.PollFd(), 0));
+        ::raise(sig);
+        EXPECT_TRUE(HangupSignalled());
+        EXPECT_TRUE(Readable(line.PollFd(), 0)) << "a wait in poll() wakes";
+        EXPECT_TRUE(line.CarrierLost());
+        EXPECT_TRUE(line.TakeCarrierNotice());
+        line.Write("gone");
+        EXPECT_EQ(pty.DrainMaster(), "");
+    }
+}
+
+// A connected loopback TCP pair: the door's end and the caller's telnet client.
+struct TcpPair {
+    int door{-1}, client{-1};
+    TcpPair() {
+        int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(listener, reinterpret_cast<sockaddr*>(&addr), len);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&addr), len);
+        door = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+    ~TcpPair() {
+        if (door >= 0) ::close(door);
+        if (client >= 0) ::close(client);
+    }
+    void Send(std::string_view bytes) const { ASSERT_EQ(::write(client, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+};
+
+TEST(SerialLine, TcpSocketSpeaksTelnet) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    ASSERT_GE(tcp.door, 0);
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    EXPECT_TRUE(line.speaksTelnet());
+
+    tcp.Send("\xff\xfd\x01" "2\r\n" "\xff\xfb\x1f" "\xff\xff");
+    EXPECT_EQ(ReadLine(line, 3), "2\r\xff");
+    EXPECT_EQ(ReadFd(tcp.client, 6), "\xff\xfb\x01\xff\xfe\x1f");
+
+    line.Write("a\xff" "b");
+    EXPECT_EQ(ReadFd(tcp.client, 4), "a\xff\xff" "b");
+
+    // Negotiation alone is no key.
+    tcp.Send("\xff\xfd\x03");
+    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    EXPECT_FALSE(line.DataWaiting());
+    EXPECT_EQ(line.ReadByte(), -1);
+    EXPECT_EQ(ReadFd(tcp.client, 3), "\xff\xfb\x03");
+
+    ::close(tcp.client);
+    tcp.client = -1;
+    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    EXPECT_TRUE(line.CarrierLost());
+    EXPECT_TRUE(line.TakeCarrierNotice());
+}
+
+TEST(SerialLine, ResetConnectionIsCarrierLoss) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    linger hard{1, 0};
+    ::setsockopt(tcp.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(tcp.client);
+    tcp.client = -1;
+    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    EXPECT_FALSE(line.DataWaiting());
+    EXPECT_TRUE(line.TakeCarrierNotice());
+}
+
+TEST(SerialLine, LocalSocketIsNoTelnetLine) {
+    test::ManualClock clock;
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    DescriptorLine line(clock, sv[0], sv[0]);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    EXPECT_FALSE(line.speaksTelnet());
+    line.Write("\xff");
+    EXPECT_EQ(ReadFd(sv[1], 1), "\xff");
+    line.Close();
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
+// Sets HNGWRK_COM1 for one test and removes it afterwards.
+struct Com1 {
+    explicit Com1(const std::string& value) { ::setenv("HNGWRK_COM1", value.c_str(), 1); }
+    ~Com1() { ::unsetenv("HNGWRK_COM1"); }
+};
+
+TEST(SystemSerialPort, DriverAnswersOnlyForAUsableLine) {
+    test::PtyPair pty;
+    test::TempDir dir;
+    int file = ::open(dir.Write("notaline", "x").c_str(), O_RDWR);
+    int closed = ::dup(file);
+    ::close(closed);
+    struct Case {
+        std::string_view name;
+        std::string com1;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"inherited pty", "fd:" + std::to_string(pty.slave()), true},
+        {"pty by path", pty.slavePath(), true},
+        {"descriptor not open", "fd:" + std::to_string(closed), false},
+        {"regular file", "fd:" + std::to_string(file), false},
+        {"missing device", dir.File("ttyNONE"), false},
+        {"malformed name", "fd:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Com1 env(c.com1);
+        test::ManualClock clock;
+        SystemSerialPort port(clock);
+        int16_t word = 77;
+        EXPECT_EQ(port.Open(1, word, true), c.answers);
+        EXPECT_EQ(word, c.answers ? 0x1954 : 0);
+        EXPECT_EQ(port.IsOpen(), c.answers);
+        EXPECT_EQ(port.PollFd() >= 0, c.answers);
+    }
+    ::close(file);
+}
+
+TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
+    test::TempDir dir;
+    struct Case {
+        std::string_view name;
+        std::string com1;
+        int16_t number;
+    };
+    const Case cases[] = {
+        {"no such device", dir.File("ttyNONE"), err::kFileNotFound},
+        {"no permission", dir.Write("locked", ""), err::kPermissionDenied},
+    };
+    ::chmod(dir.File("locked").c_str(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.number == err::kPermissionDenied && ::geteuid() == 0) continue;  // root opens anything
+        Com1 env(c.com1);
+        test::ManualClock clock;
+        SystemSerialPort port(clock);
+        int16_t irq = 5;
+        try {
+            port.Open(1, irq, false);
+            ADD_FAILURE() << "opened";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number, c.number);
+            EXPECT_EQ(e.location, loc::kSerialOpen);
+        }
+        EXPECT_EQ(irq, 5) << "the IRQ word is left alone in direct mode";
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
+// The idle refresh of the time check closes the real line, waits and opens it again: the
+// caller must not be hung up, and keys already received must survive it.
+TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
+    for (bool byPath : {false, true}) {
+        // Driver mode on an inherited descriptor; direct mode on a line named by path.
+        SCOPED_TRACE(byPath ? "direct mode, line named by path" : "driver mode, inherited descriptor");
+        test::PtyPair pty;
+        Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
+        test::ManualClock clock{10, 0, 0};
+        SystemSerialPort port(clock);
+        HeadlessConsole console;
+        Door door(clock, port, console, {});
+        CallerRecord& rec = door.rec;
+        rec.useFossil = byPath ? 0 : 1;
+        rec.comPort = 1;
+        rec.baudText = "38400";
+        rec.inactivitySeconds = 240;
+        rec.minutesRemaining = 60;
+        rec.endOnCarrierLoss = 1;
+        rec.cursorRow = rec.cursorCol = 1;
+        OpenCallerLine(door);
+        ASSERT_TRUE(port.IsOpen());
+        if (!byPath) {
+            ASSERT_EQ(rec.fossilReply, 0x1954);
+        }
+        door.carrierNoticeEnabled = true;
+        if (byPath) pty.CloseSlave();
+
+        pty.WriteMaster("x");
+        ASSERT_TRUE(Readable(port.PollFd(), 2000));
+        ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
+        int32_t lastKey = SecondsOfDay(door) - 50;
+        int64_t before = clock.NowMs();
+        TimeCheck(door, lastKey);
+        EXPECT_GE(clock.NowMs() - before, 1900) << "the refresh waited";
+        EXPECT_TRUE(port.IsOpen());
+        EXPECT_TRUE(door.carrierNoticeEnabled);
+        EXPECT_EQ(rec.localMode, 0);
+        EXPECT_EQ(rec.carrierLost, 0);
+        EXPECT_FALSE(pty.MasterSeesHangup(0));
+        EXPECT_EQ(SerialReadByte(door), 'x');
+        pty.WriteMaster("y");
+        EXPECT_EQ(ReadLine(port, 1), "y");
+        EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";
+    }
+}
+
+}  // namespace
+}  // namespace hw
