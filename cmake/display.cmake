@@ -11,6 +11,9 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/clreol_test.cpp
   tests/unit/detect_graphics_test.cpp
   tests/unit/display_test.cpp
+  tests/unit/file_view_test.cpp
+  tests/unit/pauses_test.cpp
+  tests/unit/top_ten_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/recording_console.cpp
