@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run demo-caller test bench clean
 
 all: build
 
@@ -17,8 +17,19 @@ build: deps
 run: build
 	cd examples && ../$(BUILD)/lhall LOCAL
 
+# The demo with a caller: this terminal is the caller's line, on a copy of examples/.
+demo-caller: build
+	sh examples/demo_caller.sh $(BUILD)/lhall
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
+# DisplayText in process. Takes about five minutes; not part of `make test`.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_all
+	$(BUILD)/bench_driver --lhall $(BUILD)/lhall --floor $(BUILD)/bench_floor
+	$(BUILD)/display_bench --benchmark_min_time=0.2
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,7 @@
 #include "kit/core/clock.h"
 #include "kit/core/signals.h"
 #include "kit/serial/port_naming.h"
-#include "kit/serial/serial_port.h"
+#include "kit/serial/system_port.h"
 
 namespace hw {
 
@@ -17,7 +17,7 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     InstallSignalHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     SystemClock clock;
-    SystemSerialPort line;
+    SystemSerialPort line(clock);
     // When the BBS hands the caller's line over as standard input and output, /dev/tty is
     // the caller's terminal: the sysop's console is then headless.
     std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args));

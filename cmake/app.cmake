@@ -1,5 +1,8 @@
 # app: the Lanternhall menu (app/lhall.cpp is the main; the menu's steps are listed here).
 set(HW_APP_SOURCES
+  app/child_program.cpp
+  app/door_process.cpp
+  app/menu.cpp
   app/menu_files.cpp
   app/menu_rules.cpp
 )
@@ -10,3 +13,5 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/menu_files_test.cpp
   tests/unit/menu_rules_test.cpp
 )
+# Benchmarks (not part of the build or the tests; `make bench`).
+include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)

@@ -13,6 +13,5 @@ list(APPEND HW_UNIT_TESTS
   tests/unit/display_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
-  tests/support/display_stopgap.cpp  # test-only stand-ins; goes once the status lines are on main
   tests/support/recording_console.cpp
 )

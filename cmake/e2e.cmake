@@ -6,16 +6,13 @@ add_executable(e2e_tests
   ${CMAKE_SOURCE_DIR}/tests/e2e/door_harness.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/dropfile_formats_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/menu_e2e_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/pcboard_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/pcboard_fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp
 )
 target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(e2e_tests PRIVATE HW_LHALL_PATH="$<TARGET_FILE:lhall>")
 target_link_libraries(e2e_tests PRIVATE GTest::gtest_main PkgConfig::VTERM)
 add_dependencies(e2e_tests lhall)
-# Registered with ctest once the door they drive is complete; until then the binary is
-# built (so the harness keeps compiling) and can be run by hand.
-option(HW_E2E_TESTS "Register the end-to-end tests with ctest" OFF)
-if(HW_E2E_TESTS)
-  # Each case starts its own door on its own ptys, so the cases may run side by side.
-  gtest_discover_tests(e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS e2e)
-endif()
+# Each case starts its own door on its own ptys, so the cases may run side by side.
+gtest_discover_tests(e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS e2e)

@@ -7,6 +7,11 @@ list(APPEND HW_KIT_SOURCES
   kit/console/status_lines.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/chat_test.cpp
+  tests/unit/hot_keys_test.cpp
+  tests/unit/input_line_test.cpp
+  tests/unit/shell_test.cpp
+  tests/unit/status_lines_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
 )

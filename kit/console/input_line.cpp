@@ -96,13 +96,12 @@ private:
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
-        if (now % 30 == 0) {
-            if (!refreshed_) {
-                UpdateStatusLine(door_);
-                refreshed_ = true;
-            }
-        } else {
-            refreshed_ = false;
+        // Once in each second that is a multiple of 30. The loop may sleep straight from one
+        // such second to the next, so the mark is the second itself rather than a flag
+        // that a pass in between would clear.
+        if (now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+            UpdateStatusLine(door_);
+            refreshedSecond_ = seconds_.Continuous();
         }
         if (rec_.localMode == 0 && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
 
@@ -199,15 +198,24 @@ private:
     void Backspace() {
         LocalConsole& con = door_.console;
         if (!rec_.inputText.empty()) {
-            // One cell back from the local cursor; with the local display off, from the kit's
-            // cursor, so that an ANSI caller's next echo lands in the erased cell.
-            int row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
-            int col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
-            if (col > 1) {
-                --col;
-            } else if (row > 1) {
-                --row;
-                col = 80;
+            int row = 0, col = 0;
+            if (opt_.echo == 1) {
+                // The cell of the line's last character: the screen's cursor cannot say
+                // whether a character written in column 80 left it there or on the next row.
+                row = rec_.cursorRow;
+                col = (wrapPieces_.empty() ? startCol_ : 1) +
+                      static_cast<int>(rec_.inputText.size()) - 1;
+            } else {
+                // One cell back from the local cursor; with the local display off, from the
+                // kit's cursor, so that an ANSI caller's next output lands in the erased cell.
+                row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
+                col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
+                if (col > 1) {
+                    --col;
+                } else if (row > 1) {
+                    --row;
+                    col = 80;
+                }
             }
             row = std::clamp(row, 1, 23);
             col = std::clamp(col, 1, 80);
@@ -322,7 +330,7 @@ private:
     // and every later one behave like the first, and backspacing can go back through all.
     std::vector<std::string> wrapPieces_;
     size_t wrapTotal_{0};
-    bool refreshed_{false};
+    int64_t refreshedSecond_{-1};
     int32_t passSecond_{0};
     int lineSpurious_{0};
     int consoleSpurious_{0};

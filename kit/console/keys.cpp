@@ -136,6 +136,12 @@ KeyDecoder::Match KeyDecoder::Expire(int64_t nowMs) {
     state_ = State::Ground;
     deadlineMs_ = -1;
     seq_.clear();
+    // ESC O left alone was ALT-O after all; ESC [ left alone is ESC, then "[".
+    if (rest.size() == 1) {
+        if (const uint8_t alt = AltScan(static_cast<uint8_t>(rest[0])); alt != 0) {
+            return Push(ExtendedKey(alt));
+        }
+    }
     Push("\x1b");
     for (char c : rest) Ground(static_cast<uint8_t>(c));
     return Match::Complete;

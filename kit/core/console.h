@@ -46,7 +46,12 @@ public:
     /// Monotonic ms at which a half-received key sequence must be decided, -1 when none.
     virtual int64_t KeyDeadlineMs() const = 0;
 
-    /// Draws what changed on the sysop's terminal (nothing when headless).
+    /// Draws what changed on the sysop's terminal (nothing when headless). The routines
+    /// above change only the screen model; the drawing happens here, so a burst of output
+    /// costs one write. Whoever is about to block (the input loop, any wait) calls Present()
+    /// first. A terminal console also draws from Write() when some 50 ms have passed since
+    /// the last drawing, so a door that writes without waiting is still seen, and always
+    /// before Suspend() and at its end.
     virtual void Present() = 0;
     /// Hands the terminal to a child program in its normal mode / takes it back and
     /// repaints the whole screen.

@@ -163,9 +163,6 @@ void OpenCallerLine(Door& door) {
             }
         } else {
             SerialOpen(door, rec.comPort, rec.irqNumber, 0, 0, 0, 3, 0);
-            // A line that cannot be opened is a fault the sysop must see, not a door that
-            // talks to nobody until the inactivity limit.
-            if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         }
     });
 }
@@ -193,8 +190,7 @@ void StartDoor(Door& door) {
         // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
         CommandLine cl = ParseCommandLine(JoinArguments(door.args), GetEnv, loc::kCommandLine);
         rec.commandLine = cl.line;
-        if (cl.line.find('/') != std::string::npos || cl.line.find('*') != std::string::npos)
-            rec.irqNumber = cl.irq;
+        rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
 
         if (cl.local) {
@@ -214,6 +210,9 @@ void StartDoor(Door& door) {
 
         if (rec.localMode == 1) return;
         OpenCallerLine(door);
+        // A line that cannot be opened is a fault the sysop must see, not a door that talks
+        // to nobody until the inactivity limit.
+        if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         door.carrierNoticeEnabled = true;
     });
 }

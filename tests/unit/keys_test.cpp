@@ -158,6 +158,12 @@ TEST(KeyDecoder, LoneEscapeAfterTheWindow) {
     EXPECT_EQ(d.DeadlineMs(), 7010 + KeyDecoder::kEscapeWindowMs);
     EXPECT_EQ(d.Expire(7100), Match::Complete);
     EXPECT_EQ(Drain(d), (std::vector<std::string>{"\x1b", "["}));
+
+    // ESC O that stays alone was ALT-O, not the start of a function key.
+    d.Feed(0x1b, 8000);
+    d.Feed('O', 8001);
+    EXPECT_EQ(d.Expire(8026), Match::Complete);
+    EXPECT_EQ(Drain(d), std::vector<std::string>{Ext(0x18)});
 }
 
 TEST(KeyDecoder, PrefixWaitsWithoutDeadlineAndAsksForRedraw) {

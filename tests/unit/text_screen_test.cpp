@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,30 @@ TEST(TextScreen, Utf8InputMapsGlyphsBackToCp437) {
     s.Write("\xa7x");                                         // ₧ then x
     s.Write("\xff");                                          // not UTF-8
     EXPECT_EQ(s.RowText(1).substr(0, 7), "\x01\xb0\x82\x1b\x9ex?");
+}
+
+// Garbage in any amount (what a damaged ANSI file gives) keeps the cursor on the screen
+// and the window where it was set.
+TEST(TextScreen, RandomBytesKeepTheCursorOnTheScreen) {
+    std::mt19937 rng(11);
+    using namespace std::string_literals;
+    const std::string alphabet =
+        "\x1b\x1b[[[;;0123456789?=HfABCDJKmsuM\x0e\x07\r\n\b\t\x00\x9b\xff]P\\ax"s;
+    for (int round = 0; round < 200; ++round) {
+        TextScreen s;
+        const int top = 1 + int(rng() % 25);
+        const int bottom = top + int(rng() % (26 - top));
+        s.SetWindow(top, bottom);
+        std::string bytes;
+        for (int i = 0; i < 2000; ++i) bytes += alphabet[rng() % alphabet.size()];
+        s.Write(bytes);
+        ASSERT_GE(s.CursorRow(), 1);
+        ASSERT_LE(s.CursorRow(), 25);
+        ASSERT_GE(s.CursorCol(), 1);
+        ASSERT_LE(s.CursorCol(), 80);
+        ASSERT_EQ(s.WindowTop(), top);
+        ASSERT_EQ(s.WindowBottom(), bottom);
+    }
 }
 
 TEST(HeadlessConsole, KeysComeOutInOrderOnePerRead) {

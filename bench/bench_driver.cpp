@@ -1,0 +1,736 @@
+// bench_driver — measures the real lhall beside the floor program on real ptys and a
+// loopback socket: idle cost, echo latency, start-up, output cost, memory, hang-up and many
+// nodes at once, then prints one table with the floor's figures and the ratios. Every
+// process it starts is ended by its own pid; each run gets a fresh copy of the door's files.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- small helpers
+
+int64_t NowNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void Die(const std::string& what) {
+    std::fprintf(stderr, "bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(2);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    double pos = q * static_cast<double>(v.size() - 1);
+    size_t lo = static_cast<size_t>(std::floor(pos));
+    size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+}
+
+// CPU time (ns) and voluntary context switches of a live process.
+struct ProcSample {
+    int64_t cpuNs{0};
+    int64_t wakeups{0};
+};
+
+ProcSample Sample(pid_t pid) {
+    ProcSample s;
+    std::string sched = ReadFile("/proc/" + std::to_string(pid) + "/schedstat");
+    s.cpuNs = std::atoll(sched.c_str());
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.wakeups = std::atoll(line.c_str() + 24);
+    return s;
+}
+
+int64_t StatusKb(pid_t pid, const char* key) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    size_t n = std::strlen(key);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, n, key) == 0) return std::atoll(line.c_str() + n);
+    return -1;
+}
+
+// ---------------------------------------------------------------- the line
+
+// The caller's end of the door's line: a pty master (the door opens the slave by name) or
+// the driver's end of a loopback TCP connection (the door gets the other end as stdio).
+class CallerEnd {
+public:
+    static std::unique_ptr<CallerEnd> Pty() {
+        auto e = std::unique_ptr<CallerEnd>(new CallerEnd);
+        e->fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (e->fd_ < 0 || ::grantpt(e->fd_) || ::unlockpt(e->fd_)) Die("posix_openpt");
+        char name[128];
+        if (::ptsname_r(e->fd_, name, sizeof name)) Die("ptsname");
+        e->slavePath_ = name;
+        // Keep one slave open so the master reports no hang-up before the door opens it.
+        e->keep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::fcntl(e->fd_, F_SETFL, O_NONBLOCK | O_RDWR);
+        return e;
+    }
+    static std::unique_ptr<CallerEnd> Tcp(int& doorSide) {
+        int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) || ::listen(listener, 1) ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len))
+            Die("listen");
+        auto e = std::unique_ptr<CallerEnd>(new CallerEnd);
+        e->fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(e->fd_, reinterpret_cast<sockaddr*>(&a), sizeof a)) Die("connect");
+        doorSide = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        int one = 1;
+        ::setsockopt(e->fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(doorSide, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::fcntl(e->fd_, F_SETFL, O_NONBLOCK | O_RDWR);
+        return e;
+    }
+    ~CallerEnd() { Close(); }
+    void Close() {
+        if (keep_ >= 0) ::close(keep_);
+        if (fd_ >= 0) ::close(fd_);
+        keep_ = fd_ = -1;
+    }
+    int fd() const { return fd_; }
+    const std::string& slavePath() const { return slavePath_; }
+    std::string& received() { return received_; }
+
+    void Send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 1000);
+                continue;
+            }
+            if (n < 0) Die("write to the line");
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+    // Reads what has arrived; waits up to timeoutMs for the first of it.
+    size_t ReadSome(int timeoutMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return 0;
+        size_t total = 0;
+        char buf[8192];
+        for (;;) {
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) break;
+            received_.append(buf, static_cast<size_t>(n));
+            total += static_cast<size_t>(n);
+        }
+        return total;
+    }
+    // Waits until text appears at or after position from; false at the deadline.
+    bool WaitFor(std::string_view text, size_t from, int64_t timeoutMs) {
+        int64_t deadline = NowNs() + timeoutMs * 1000000;
+        for (;;) {
+            if (received_.find(text, from) != std::string::npos) return true;
+            int64_t left = (deadline - NowNs()) / 1000000;
+            if (left <= 0) return false;
+            ReadSome(static_cast<int>(left));
+        }
+    }
+
+private:
+    CallerEnd() = default;
+    int fd_{-1};
+    int keep_{-1};
+    std::string slavePath_;
+    std::string received_;
+};
+
+// ---------------------------------------------------------------- the door's files
+
+// The door's files, written fresh into the run directory before each run.
+const char* const kDoorSys[] = {
+    "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Jane Roe", "Springfield",
+    "555-0100", "555-0101", "SECRET", "100", "12", "01/05/95", "2820", "47", "GR", "24", "N",
+    "1,2,3", "1", "12-31-99", "42", "Z", "10", "20", "0", "9999", "01/01/70", "/bbs/main/",
+    "/bbs/gen/", "Sam Sysop", "Janie", "00:00", "Y", "Y", "N", "7", "0", "01-04-95", "10:00",
+    "09:30", "50", "0", "100", "200", "A comment", "3", "5"};
+
+void RestoreDoorFiles(const fs::path& dir) {
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    std::string sys;
+    for (const char* l : kDoorSys) sys += std::string(l) + "\r\n";
+    WriteFile(dir / "DOOR.SYS", sys);
+    WriteFile(dir / "DOOR.CFG", "DOOR.SYS\r\nBench BBS\r\nSam\r\nSysop\r\n");
+    WriteFile(dir / "LHALL.CFG", "a\r\nb\r\nc\r\nd\r\n0\r\n");
+    WriteFile(dir / "LHALL.DAT",
+              "Today's date and time\r\ndate\r\nWho is on this machine\r\nwho\r\n"
+              "About this machine\r\nuname -a\r\n");
+}
+
+// ---------------------------------------------------------------- the programs
+
+enum class Kind { Lhall, Floor };
+const char* Name(Kind k) { return k == Kind::Lhall ? "lhall" : "floor"; }
+
+struct Programs {
+    std::string lhall, floor, strace;
+};
+Programs gProgs;
+
+// A started door (or floor): ended by its pid in the destructor if still running.
+class Door {
+public:
+    // Starts the program in dir on the caller's line; tcpSide >= 0 hands that socket over as
+    // standard input and output (driver mode), else the door opens the pty by name.
+    Door(Kind kind, const fs::path& dir, CallerEnd& line, int tcpSide = -1,
+         std::vector<std::string> wrapper = {})
+        : kind_(kind), line_(line) {
+        std::vector<std::string> words = wrapper;
+        words.push_back(kind == Kind::Lhall ? gProgs.lhall : gProgs.floor);
+        if (kind == Kind::Lhall) {
+            words.push_back("DOOR.CFG");
+            if (tcpSide >= 0) words.push_back("/FD");
+        }
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "HNGWRK_", 7) != 0) env.emplace_back(*e);
+        if (tcpSide < 0) env.push_back("HNGWRK_COM1=" + line.slavePath());
+        std::vector<char*> argv, envp;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (auto& w : env) envp.push_back(w.data());
+        envp.push_back(nullptr);
+        std::string cwd = dir.string();
+        int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        startNs_ = NowNs();
+        pid_ = ::fork();
+        if (pid_ < 0) Die("fork");
+        if (pid_ == 0) {
+            // No sysop terminal: the console is headless, as on an unattended node.
+            ::setsid();
+            int io = tcpSide >= 0 ? tcpSide : devnull;
+            ::dup2(io, 0);
+            ::dup2(io, 1);
+            ::dup2(devnull, 2);
+            ::close_range(3, ~0U, 0);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(devnull);
+        if (tcpSide >= 0) ::close(tcpSide);
+        exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    }
+    ~Door() {
+        if (!ended_) {
+            ::kill(pid_, SIGKILL);
+            Reap(-1);
+        }
+        if (exitFd_ >= 0) ::close(exitFd_);
+    }
+    pid_t pid() const { return pid_; }
+    int64_t startNs() const { return startNs_; }
+    Kind kind() const { return kind_; }
+
+    // Waits for the program's prompt (the floor's menu ends with the same one).
+    bool WaitPrompt(int64_t timeoutMs = 10000) { return line_.WaitFor("WHICH?(Q to quit)", 0, timeoutMs); }
+
+    // Waits for the end; returns whether it ended within the time and fills the usage.
+    bool Reap(int timeoutMs, rusage* usage = nullptr) {
+        if (ended_) return true;
+        if (timeoutMs >= 0) {
+            pollfd p{exitFd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        }
+        int status = 0;
+        rusage ru{};
+        while (::wait4(pid_, &status, 0, &ru) < 0 && errno == EINTR) {
+        }
+        if (usage) *usage = ru;
+        ended_ = true;
+        return true;
+    }
+    // The time the door ended at, as seen through its pidfd (ns); -1 when not within timeout.
+    int64_t WaitEndNs(int timeoutMs) {
+        pollfd p{exitFd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return -1;
+        return NowNs();
+    }
+
+private:
+    Kind kind_;
+    CallerEnd& line_;
+    pid_t pid_{-1};
+    int exitFd_{-1};
+    bool ended_{false};
+    int64_t startNs_{0};
+};
+
+// ---------------------------------------------------------------- the table
+
+struct Row {
+    std::string figure, lhall, floor, ratio, target, verdict;
+};
+std::vector<Row> gRows;
+
+std::string Fmt(const char* f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+void AddRow(std::string figure, std::string lhall, std::string floor, std::string ratio,
+            std::string target, bool met) {
+    gRows.push_back({std::move(figure), std::move(lhall), std::move(floor), std::move(ratio),
+                     std::move(target), met ? "met" : "MISSED"});
+    const Row& r = gRows.back();
+    std::fprintf(stderr, "  %-44s lhall %-16s floor %-14s %s\n", r.figure.c_str(), r.lhall.c_str(),
+                 r.floor.c_str(), r.verdict.c_str());
+}
+
+void PrintTable() {
+    size_t w[6] = {6, 5, 5, 5, 6, 6};
+    auto widen = [&](const Row& r) {
+        const std::string* c[6] = {&r.figure, &r.lhall, &r.floor, &r.ratio, &r.target, &r.verdict};
+        for (int i = 0; i < 6; ++i) w[i] = std::max(w[i], c[i]->size());
+    };
+    Row head{"figure", "lhall", "floor", "lhall vs floor", "target", "result"};
+    widen(head);
+    for (const Row& r : gRows) widen(r);
+    auto line = [&](const Row& r) {
+        std::printf("| %-*s | %-*s | %-*s | %-*s | %-*s | %-*s |\n", int(w[0]), r.figure.c_str(),
+                    int(w[1]), r.lhall.c_str(), int(w[2]), r.floor.c_str(), int(w[3]), r.ratio.c_str(),
+                    int(w[4]), r.target.c_str(), int(w[5]), r.verdict.c_str());
+    };
+    line(head);
+    std::printf("|");
+    for (size_t x : w) std::printf("%s|", std::string(x + 2, '-').c_str());
+    std::printf("\n");
+    for (const Row& r : gRows) line(r);
+}
+
+// ---------------------------------------------------------------- figures
+
+struct Settings {
+    int idleSeconds{20};
+    int keys{1000};
+    int startRuns{20};
+    int nodeIdleSeconds{20};
+    int nodeKeys{300};
+    std::vector<int> nodeCounts{64, 256};
+};
+Settings gSet;
+
+fs::path gRoot;
+
+fs::path RunDir(const std::string& name) {
+    fs::path d = gRoot / name;
+    RestoreDoorFiles(d);
+    return d;
+}
+
+struct IdleResult {
+    double corePercent, wakeupsPerSecond;
+};
+
+IdleResult MeasureIdle(Kind kind) {
+    fs::path dir = RunDir(std::string("idle-") + Name(kind));
+    auto line = CallerEnd::Pty();
+    Door door(kind, dir, *line);
+    if (!door.WaitPrompt()) Die(std::string(Name(kind)) + " showed no prompt");
+    ProcSample a = Sample(door.pid());
+    int64_t t0 = NowNs();
+    int64_t end = t0 + int64_t(gSet.idleSeconds) * 1000000000;
+    while (NowNs() < end) line->ReadSome(static_cast<int>((end - NowNs()) / 1000000) + 1);
+    ProcSample b = Sample(door.pid());
+    double secs = double(NowNs() - t0) / 1e9;
+    return {100.0 * double(b.cpuNs - a.cpuNs) / 1e9 / secs, double(b.wakeups - a.wakeups) / secs};
+}
+
+// Echo latencies (µs) of keys typed on one line, a random 5-35 ms apart.
+std::vector<double> EchoLatencies(CallerEnd& line, int keys, uint32_t seed) {
+    static const char kKeys[] = "abcdeghijklnoprstuvwxyz";
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> gapMs(5, 35);
+    std::vector<double> us;
+    for (int i = 0; i < keys; ++i) {
+        char key = kKeys[size_t(i) % (sizeof kKeys - 1)];
+        line.received().clear();
+        int64_t t0 = NowNs();
+        line.Send(std::string_view(&key, 1));
+        if (!line.WaitFor(std::string_view(&key, 1), 0, 5000)) Die("no echo");
+        us.push_back(double(NowNs() - t0) / 1000.0);
+        int64_t until = NowNs() + int64_t(gapMs(rng)) * 1000000;
+        while (NowNs() < until) line.ReadSome(static_cast<int>((until - NowNs()) / 1000000));
+    }
+    return us;
+}
+
+struct EchoResult {
+    double median, p99;
+};
+
+EchoResult Summary(const std::vector<double>& us) { return {Percentile(us, 0.5), Percentile(us, 0.99)}; }
+
+struct EchoPair {
+    EchoResult lhall, floor;
+    int64_t lhallHwmKb{0}, floorHwmKb{0};
+};
+
+// Both programs wait on their own lines at the same time and get their keys in turn, so
+// that the machine's noise falls on both alike: each program's keys are a random 5-35 ms
+// apart (fixed seed) with the other program's key half-way between, or back to back.
+EchoPair MeasureEcho(bool spaced, bool tcp) {
+    fs::path dirL = RunDir("echo-lhall"), dirF = RunDir("echo-floor");
+    int sideL = -1, sideF = -1;
+    auto lineL = tcp ? CallerEnd::Tcp(sideL) : CallerEnd::Pty();
+    auto lineF = tcp ? CallerEnd::Tcp(sideF) : CallerEnd::Pty();
+    Door lhall(Kind::Lhall, dirL, *lineL, sideL);
+    Door floor(Kind::Floor, dirF, *lineF, sideF);
+    if (!lhall.WaitPrompt() || !floor.WaitPrompt()) Die("no prompt");
+    static const char kKeys[] = "abcdeghijklnoprstuvwxyz";  // letters no escape sequence holds
+    std::mt19937 rng(1234);
+    std::uniform_int_distribution<int> gapMs(5, 35);
+    std::vector<double> usL, usF;
+    auto pause = [](CallerEnd& line, int64_t ns) {
+        int64_t until = NowNs() + ns;
+        while (NowNs() < until) line.ReadSome(static_cast<int>((until - NowNs()) / 1000000));
+    };
+    for (int i = 0; i < gSet.keys; ++i) {
+        char key = kKeys[size_t(i) % (sizeof kKeys - 1)];
+        int64_t gap = int64_t(gapMs(rng)) * 1000000;
+        bool lhallFirst = i % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            bool isLhall = (turn == 0) == lhallFirst;
+            CallerEnd& line = isLhall ? *lineL : *lineF;
+            line.received().clear();
+            int64_t t0 = NowNs();
+            line.Send(std::string_view(&key, 1));
+            if (!line.WaitFor(std::string_view(&key, 1), 0, 5000)) Die("no echo");
+            (isLhall ? usL : usF).push_back(double(NowNs() - t0) / 1000.0);
+            if (spaced) pause(line, gap / 2);
+        }
+    }
+    EchoPair r{Summary(usL), Summary(usF)};
+    r.lhallHwmKb = StatusKb(lhall.pid(), "VmHWM:");
+    r.floorHwmKb = StatusKb(floor.pid(), "VmHWM:");
+    return r;
+}
+
+double MeasureStartMs(Kind kind) {
+    std::vector<double> ms;
+    for (int i = 0; i < gSet.startRuns; ++i) {
+        fs::path dir = RunDir(std::string("start-") + Name(kind));
+        auto line = CallerEnd::Pty();
+        Door door(kind, dir, *line);
+        while (line->received().empty()) {
+            if (line->ReadSome(10000) == 0 && line->received().empty()) Die("no first byte");
+        }
+        ms.push_back(double(NowNs() - door.startNs()) / 1e6);
+    }
+    return Percentile(ms, 0.5);
+}
+
+struct OutputCost {
+    int rowWrites{0};
+    size_t rowBytes{0};
+    int drawWrites{0};
+    size_t drawBytes{0};
+};
+
+// Runs the program under strace and counts the writes on the line up to the prompt.
+std::optional<OutputCost> MeasureOutput(Kind kind) {
+    if (gProgs.strace.empty()) return std::nullopt;
+    fs::path dir = RunDir(std::string("output-") + Name(kind));
+    fs::path log = gRoot / (std::string("strace-") + Name(kind));
+    auto line = CallerEnd::Pty();
+    OutputCost cost;
+    {
+        Door door(kind, dir, *line, -1,
+                  {gProgs.strace, "-qq", "-e", "trace=openat,write,writev", "-e", "signal=none",
+                   "-xx", "-s", "4096", "-o", log.string()});
+        if (!door.WaitPrompt(20000)) Die("no prompt under strace");
+        // The traced program is strace's child; a hang-up ends it and then strace.
+        std::string children = ReadFile("/proc/" + std::to_string(door.pid()) + "/task/" +
+                                        std::to_string(door.pid()) + "/children");
+        pid_t traced = static_cast<pid_t>(std::atoi(children.c_str()));
+        line->Close();
+        if (!door.Reap(5000) && traced > 0) ::kill(traced, SIGKILL);
+    }
+    // Find the descriptor the line was opened on, then count its writes. With -xx strace
+    // shows every string byte as \xNN.
+    auto hex = [](std::string_view text) {
+        std::string h;
+        char buf[8];
+        for (unsigned char c : text) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            h += buf;
+        }
+        return h;
+    };
+    const std::string linePath = hex(line->slavePath());
+    std::ifstream in(log);
+    std::string lineFd;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("openat(", 0) == 0 && l.find(linePath) != std::string::npos) {
+            size_t eq = l.rfind("= ");
+            if (eq != std::string::npos) lineFd = l.substr(eq + 2);
+            continue;
+        }
+        if (lineFd.empty() || (l.rfind("write(" + lineFd + ",", 0) != 0 && l.rfind("writev(" + lineFd + ",", 0) != 0))
+            continue;
+        size_t eq = l.rfind("= ");
+        size_t bytes = eq == std::string::npos ? 0 : std::strtoul(l.c_str() + eq + 2, nullptr, 10);
+        ++cost.drawWrites;
+        cost.drawBytes += bytes;
+        // " 1 Today's" as strace writes it in hex: the first menu row.
+        if (cost.rowWrites == 0 && l.find(hex(" 1 Today")) != std::string::npos) {
+            cost.rowWrites = 1;
+            cost.rowBytes = bytes;
+        }
+        if (l.find(hex("WHICH?")) != std::string::npos) break;
+    }
+    if (kind == Kind::Floor) cost.rowBytes = 0;  // the floor writes the whole menu at once
+    return cost;
+}
+
+struct HangupResult {
+    double ms{-1};
+    double cpuMs{0};
+    bool wroteBack{false};
+};
+
+HangupResult MeasureHangup(Kind kind, bool sighup) {
+    fs::path dir = RunDir(std::string("hangup-") + Name(kind));
+    auto line = CallerEnd::Pty();
+    Door door(kind, dir, *line);
+    if (!door.WaitPrompt()) Die("no prompt");
+    struct stat before {};
+    ::stat((dir / "DOOR.SYS").c_str(), &before);
+    ProcSample a = Sample(door.pid());
+    int64_t t0 = NowNs();
+    line->Close();
+    if (sighup) ::kill(door.pid(), SIGHUP);
+    HangupResult r;
+    int64_t t1 = door.WaitEndNs(5000);
+    rusage ru{};
+    if (t1 < 0) {
+        // Still running after 5 s: report what it used meanwhile, then end it.
+        ProcSample b = Sample(door.pid());
+        r.cpuMs = double(b.cpuNs - a.cpuNs) / 1e6;
+        return r;
+    }
+    door.Reap(-1, &ru);
+    r.ms = double(t1 - t0) / 1e6;
+    double totalMs = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                     double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+    r.cpuMs = std::max(0.0, totalMs - double(a.cpuNs) / 1e6);
+    struct stat after {};
+    ::stat((dir / "DOOR.SYS").c_str(), &after);
+    r.wroteBack = after.st_ino != before.st_ino;
+    return r;
+}
+
+struct NodesResult {
+    double totalCorePercent{0};
+    double echoMedian{0};
+};
+
+NodesResult MeasureNodes(Kind kind, int n) {
+    std::vector<std::unique_ptr<CallerEnd>> lines;
+    std::vector<std::unique_ptr<Door>> doors;
+    for (int i = 0; i < n; ++i) {
+        fs::path dir = RunDir(std::string("node-") + Name(kind) + "-" + std::to_string(i));
+        lines.push_back(CallerEnd::Pty());
+        doors.push_back(std::make_unique<Door>(kind, dir, *lines.back()));
+    }
+    for (int i = 0; i < n; ++i)
+        if (!doors[size_t(i)]->WaitPrompt(60000)) Die("node without prompt");
+    std::vector<ProcSample> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) a[size_t(i)] = Sample(doors[size_t(i)]->pid());
+    int64_t t0 = NowNs();
+    std::this_thread::sleep_for(std::chrono::seconds(gSet.nodeIdleSeconds));
+    for (int i = 0; i < n; ++i) b[size_t(i)] = Sample(doors[size_t(i)]->pid());
+    double secs = double(NowNs() - t0) / 1e9;
+    int64_t cpu = 0;
+    for (int i = 0; i < n; ++i) cpu += b[size_t(i)].cpuNs - a[size_t(i)].cpuNs;
+    NodesResult r;
+    r.totalCorePercent = 100.0 * double(cpu) / 1e9 / secs;
+    auto us = EchoLatencies(*lines[0], gSet.nodeKeys, 99);
+    r.echoMedian = Percentile(us, 0.5);
+    doors.clear();  // SIGKILL by pid, reaped
+    return r;
+}
+
+std::string Ratio(double a, double b) {
+    if (!(b > 0)) return "-";
+    return Fmt("%.2fx", a / b);
+}
+
+// ---------------------------------------------------------------- main
+
+std::string FindStrace() {
+    for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+        if (::access(p, X_OK) == 0) return p;
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--lhall" && i + 1 < argc) gProgs.lhall = argv[++i];
+        else if (a == "--floor" && i + 1 < argc) gProgs.floor = argv[++i];
+        else if (a == "--quick") gSet = Settings{5, 200, 5, 5, 100, {16, 64}};
+        else {
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (gProgs.lhall.empty() || gProgs.floor.empty()) {
+        std::fprintf(stderr, "bench: --lhall and --floor are needed\n");
+        return 2;
+    }
+    gProgs.lhall = fs::absolute(gProgs.lhall);
+    gProgs.floor = fs::absolute(gProgs.floor);
+    gProgs.strace = FindStrace();
+    ::signal(SIGPIPE, SIG_IGN);
+    rlimit fdLimit{};
+    ::getrlimit(RLIMIT_NOFILE, &fdLimit);
+    fdLimit.rlim_cur = fdLimit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &fdLimit);
+
+    char tmpl[] = "/tmp/lhall-bench.XXXXXX";
+    if (!::mkdtemp(tmpl)) Die("mkdtemp");
+    gRoot = tmpl;
+
+    std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN), tmpl);
+
+    // 1. idle
+    IdleResult il = MeasureIdle(Kind::Lhall), fl = MeasureIdle(Kind::Floor);
+    AddRow("1 idle at the prompt, % of a core (" + std::to_string(gSet.idleSeconds) + " s)",
+           Fmt("%.4f %%", il.corePercent), Fmt("%.4f %%", fl.corePercent),
+           Fmt("%+.4f points", il.corePercent - fl.corePercent), "within 0.01 points",
+           il.corePercent - fl.corePercent <= 0.01);
+    AddRow("1 idle wake-ups per second", Fmt("%.2f", il.wakeupsPerSecond), Fmt("%.2f", fl.wakeupsPerSecond),
+           Fmt("%+.2f", il.wakeupsPerSecond - fl.wakeupsPerSecond), "<= 1 per second",
+           il.wakeupsPerSecond <= 1.0);
+
+    // 2. echo latency, 5. memory
+    EchoPair first{};
+    struct Way {
+        const char* name;
+        bool spaced, tcp;
+    };
+    for (Way w : {Way{"pty, keys 5-35 ms apart", true, false}, Way{"pty, keys back to back", false, false},
+                  Way{"TCP, keys 5-35 ms apart", true, true}, Way{"TCP, keys back to back", false, true}}) {
+        EchoPair e = MeasureEcho(w.spaced, w.tcp);
+        if (first.lhallHwmKb == 0) first = e;
+        AddRow(std::string("2 echo median, ") + w.name, Fmt("%.1f us", e.lhall.median),
+               Fmt("%.1f us", e.floor.median), Ratio(e.lhall.median, e.floor.median), "<= 1.2x",
+               e.lhall.median <= 1.2 * e.floor.median);
+        AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99), Fmt("%.1f us", e.floor.p99),
+               Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x", e.lhall.p99 <= 1.5 * e.floor.p99);
+    }
+    const EchoResult single = first.lhall;
+    const int64_t hwmL = first.lhallHwmKb, hwmF = first.floorHwmKb;
+
+    // 3. start-up
+    double sl = MeasureStartMs(Kind::Lhall), sf = MeasureStartMs(Kind::Floor);
+    AddRow("3 exec to first menu byte, median of " + std::to_string(gSet.startRuns), Fmt("%.2f ms", sl),
+           Fmt("%.2f ms", sf), Fmt("%+.2f ms", sl - sf), "<= floor + 1 ms", sl - sf <= 1.0);
+
+    // 4. output cost
+    auto ol = MeasureOutput(Kind::Lhall), of = MeasureOutput(Kind::Floor);
+    if (ol && of) {
+        AddRow("4 writes / bytes for one coloured menu row", Fmt("%.0f write", ol->rowWrites) + Fmt(", %.0f B", double(ol->rowBytes)),
+               "(whole menu in 1)", "-", "1 write per DisplayText", ol->rowWrites == 1);
+        AddRow("4 writes / bytes for the whole menu draw", Fmt("%.0f writes", ol->drawWrites) + Fmt(", %.0f B", double(ol->drawBytes)),
+               Fmt("%.0f write", of->drawWrites) + Fmt(", %.0f B", double(of->drawBytes)),
+               Ratio(ol->drawWrites, of->drawWrites), "3 entries + clear + prompt = 5",
+               ol->drawWrites == 5);
+    }
+
+    // 5. memory
+    AddRow("5 peak resident size (VmHWM) while waiting", Fmt("%.2f MiB", double(hwmL) / 1024.0),
+           Fmt("%.2f MiB", double(hwmF) / 1024.0), Ratio(double(hwmL), double(hwmF)), "<= 2 MiB",
+           hwmL <= 2048);
+
+    // 6. hang-up
+    for (bool sighup : {false, true}) {
+        HangupResult hl = MeasureHangup(Kind::Lhall, sighup), hf = MeasureHangup(Kind::Floor, sighup);
+        std::string how = sighup ? "with SIGHUP" : "without SIGHUP";
+        AddRow("6 hang-up " + how + ": to write-back and exit",
+               hl.ms < 0 ? "not within 5 s" : Fmt("%.2f ms", hl.ms) + (hl.wroteBack ? "" : " (no write-back)"),
+               hf.ms < 0 ? "not within 5 s" : Fmt("%.2f ms", hf.ms), hl.ms < 0 ? "-" : Fmt("%+.2f ms", hl.ms - hf.ms),
+               "<= 50 ms", hl.ms >= 0 && hl.ms <= 50 && hl.wroteBack);
+        AddRow("6 hang-up " + how + ": CPU meanwhile", Fmt("%.2f ms", hl.cpuMs), Fmt("%.2f ms", hf.cpuMs),
+               Fmt("%+.2f ms", hl.cpuMs - hf.cpuMs), "no spinning (<= 5 ms)",
+               hl.ms >= 0 && hl.cpuMs <= 5.0);
+    }
+
+    // 7. nodes
+    for (int n : gSet.nodeCounts) {
+        NodesResult nl = MeasureNodes(Kind::Lhall, n), nf = MeasureNodes(Kind::Floor, n);
+        AddRow("7 " + std::to_string(n) + " nodes idle, total % of one core", Fmt("%.4f %%", nl.totalCorePercent),
+               Fmt("%.4f %%", nf.totalCorePercent), Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent),
+               n >= 256 ? "< 0.5 %" : "-", n < 256 || nl.totalCorePercent < 0.5);
+        AddRow("7 " + std::to_string(n) + " nodes, one door's echo median", Fmt("%.1f us", nl.echoMedian),
+               Fmt("%.1f us", nf.echoMedian), Ratio(nl.echoMedian, single.median) + " of its single",
+               "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * single.median);
+    }
+
+    std::printf("\nlhall against the floor, %ld cores online\n\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    PrintTable();
+    std::error_code ec;
+    fs::remove_all(gRoot, ec);
+    return 0;
+}
