@@ -4,6 +4,7 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_executable(e2e_tests
   ${CMAKE_SOURCE_DIR}/tests/e2e/door_harness.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/dropfile_formats_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/menu_e2e_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/pcboard_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/pcboard_fixture.cpp

@@ -15,3 +15,6 @@ list(APPEND HW_UNIT_TESTS
 )
 list(APPEND HW_TEST_SUPPORT
 )
+# Benchmark of the wait: idle processor time and echo latency on a real pty.
+add_executable(input_wait_bench bench/input_wait_bench.cpp)
+target_link_libraries(input_wait_bench PRIVATE hingework util)

@@ -53,11 +53,6 @@ private:
     int64_t secondStartMs_{0};
 };
 
-// Seconds from the time of day `from` to `to`, counted forward across midnight.
-int32_t ForwardSeconds(int32_t from, int32_t to) {
-    return ((to - from) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-}
-
 struct Options {
     int16_t maxLen;
     int32_t timeoutSecs;
@@ -267,15 +262,9 @@ private:
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
-        const int32_t limit = rec_.inactivitySeconds < 60 ? 300 : rec_.inactivitySeconds;
-        const int32_t idle = ForwardSeconds(rec_.lastKeyTime, s);
-        consider(int64_t{limit} + 1 - idle);
-        if (rec_.localMode == 0 || rec_.baudText != "LOCAL") {
-            if (idle < 50) consider(50 - idle);
-            else if (idle <= 55) consider(1);
-            else if (idle < 110) consider(110 - idle);
-            else if (idle <= 115) consider(1);
-        }
+        // The time watch says when it next has work (inactivity end, a line-refresh window);
+        // "due now" means once more in the next second.
+        consider(std::max<int32_t>(1, SecondsUntilWatchDue(door_, rec_.lastKeyTime)));
         if (opt_.timeoutSecs != 0)
             consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
                      (seconds_.Continuous() - start_));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "kit/core/console.h"
 #include "kit/core/numbers.h"
@@ -133,6 +134,40 @@ TEST(GetSys, AMissingDropFileIsToldLocallyThenTrapped) {
         EXPECT_EQ(bellsAtWait, bellsBefore + 1);
         EXPECT_GE(d.clock.NowMs() - before, 4 * 989);
         EXPECT_EQ(d.line.output(), "");
+    }
+}
+
+TEST(GetSys, RandomBytesReadOrEndInTheTrap) {
+    struct Case {
+        std::string_view name;
+        int location;
+    };
+    const Case cases[] = {{"DOOR.SYS", 30},     {"CALLINFO.BBS", 20}, {"DORINFO1.DEF", 40},
+                          {"SFDOORS.DAT", 120}, {"USERINFO.DAT", 75}, {"GTUSER.BBS", 45},
+                          {"TRIBBS.SYS", 73}};
+    // Mostly the bytes drop files are made of, so that the lines reach the conversions.
+    static constexpr char kAlphabet[] = "\r\n\r\n    0123456789COM:-/,;LOCALYN\x1a\x00\xff";
+    const std::string_view alphabet(kAlphabet, sizeof kAlphabet - 1);
+    std::mt19937 random(20261222);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 60; ++round) {
+            std::string bytes(random() % 400, ' ');
+            for (char& b : bytes)
+                b = random() % 8 ? alphabet[random() % alphabet.size()] : char(random() % 256);
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            DropDoor d;
+            if (c.name == "USERINFO.DAT") d.dir.Write("DOOR.SYS", Fixture("door_sys/remote_caller_crlf.sys"));
+            d.Put(c.name, bytes);
+            test::Outcome o = d.Read();
+            if (o.trapped) {
+                EXPECT_TRUE(o.number == 5 || o.number == 6) << o.number;
+                EXPECT_EQ(o.location, c.location);
+                EXPECT_EQ(d.dir.Read(c.name), bytes);
+                continue;
+            }
+            d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
+            EXPECT_EQ(d.Write(), Returned());
+        }
     }
 }
 

@@ -90,6 +90,18 @@ TEST(SysopShell, PromptTimeOutRunsOnThroughTheShell) {
     EXPECT_EQ(d.clock.ElapsedMs(), (5 * 60 + 30) * 1000) << "at once after the pause";
 }
 
+TEST(SysopShell, CarrierLostDuringTheShellIsNoticedAtTheFirstWaitAfterIt) {
+    ShellScript shell;
+    ConsoleDoor d;
+    d.clock.AtSecond(1, [&] { d.console.InjectKey(kF5); });
+    d.console.onSuspend = [&] { d.line.DropCarrier(); };
+    EXPECT_FALSE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 5, 1, 1); }));
+    EXPECT_EQ(shell.Runs(), "ran\n");
+    EXPECT_EQ(d.console.resumes, 1);
+    EXPECT_NE(d.console.RowText(10).find("Carrier lost ..."), std::string::npos);
+    EXPECT_EQ(d.clock.ElapsedMs(), 1000) << "no wait in between";
+}
+
 TEST(SysopShell, FromInsideAChatTheChatGoesOn) {
     ShellScript shell;
     ConsoleDoor d;
