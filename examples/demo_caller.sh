@@ -11,6 +11,10 @@ cp "$here/LHALL.CFG" "$here/LHALL.DAT" "$here/DOOR.CFG" "$here/DOOR.SYS" "$here/
 status=0
 (cd "$work" && "$lhall" DOOR.CFG /FD) || status=$?
 echo
-echo "lhall ended with exit code $status. DOOR.SYS lines the door wrote back differently:"
-diff "$here/DOOR.SYS" "$work/DOOR.SYS" | tr -d '\r' || true
+echo "lhall ended with exit code $status. What it wrote back into DOOR.SYS:"
+if cmp -s "$here/DOOR.SYS" "$work/DOOR.SYS"; then
+    echo "  the same lines (line 19, the minutes left, drops once a minute has passed)"
+else
+    diff "$here/DOOR.SYS" "$work/DOOR.SYS" | tr -d '\r' || true
+fi
 exit "$status"

@@ -56,7 +56,7 @@ protected:
 private:
     void Fill();
     void HangUp();
-    bool Gone();
+    bool Gone(bool lookAtDescriptor = true);
     void Send(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
 
@@ -66,6 +66,7 @@ private:
     int pollFd_{-1};  ///< epoll set of the input and the hang-up signal's wake descriptor
     bool telnet_{false};
     bool outSocket_{false};
+    bool inSocket_{false};
     bool modemLines_{false};
     bool hungUp_{false};
     bool notice_{false};
