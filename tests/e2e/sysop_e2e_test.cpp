@@ -1,5 +1,7 @@
 // The sysop at the console while a caller waits at the menu: chat, shell and the end key,
 // typed on the sysop's terminal as the terminal sends them, with the real lhall on two ptys.
+#include <termios.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,8 +20,8 @@ namespace {
 constexpr std::string_view kPrompt = "WHICH?(Q to quit)";
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 
-// The keys as an xterm sends them, and the Ctrl-A + digit way for terminals that keep the
-// function keys for themselves.
+// The function keys as an xterm sends them. The tables below add the Ctrl-A + digit way,
+// for terminals that keep the function keys for themselves.
 constexpr std::string_view kF5 = "\x1b[15~";
 constexpr std::string_view kF8 = "\x1b[19~";
 constexpr std::string_view kF10 = "\x1b[21~";
@@ -61,7 +63,7 @@ void ExpectSamePicture(const std::vector<std::string>& before, const std::vector
         EXPECT_EQ(after[i], before[i]) << side << " row " << i + 1;
 }
 
-class Sysop : public ::testing::Test {
+class SysopConsole : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteDoorFiles(dir.path(), DoorSysLines());
@@ -86,8 +88,12 @@ protected:
     // once the key that ends the pause has been read, or send that key on the sysop's side
     // first (the keyboard's keys are taken in order).
     void AwaitRepaintDone() {
-        auto helpShown = [&] { return door->local().Row(25).find("F10=Chat") != std::string::npos; };
-        ASSERT_TRUE(door->WaitFor([&] { return !helpShown(); })) << door->local().Text();
+        auto row25Holds = [&](std::string_view text) {
+            return door->local().Row(25).find(text) != std::string::npos;
+        };
+        auto helpShown = [&] { return row25Holds("F10=Chat"); };
+        // The status lines are back first.
+        ASSERT_TRUE(door->WaitFor([&] { return row25Holds("HOME=Help"); })) << door->local().Text();
         door->TypeLocal("\x1b[H");
         ASSERT_TRUE(door->WaitFor(helpShown)) << door->local().Text();
     }
@@ -115,9 +121,9 @@ struct KeyForm {
 };
 void PrintTo(const KeyForm& form, std::ostream* out) { *out << form.name; }
 
-class SysopChat : public Sysop, public ::testing::WithParamInterface<KeyForm> {};
+class SysopConsoleChat : public SysopConsole, public ::testing::WithParamInterface<KeyForm> {};
 
-TEST_P(SysopChat, BothSidesTalkAndTheMenuComesBackAsItWas) {
+TEST_P(SysopConsoleChat, BothSidesTalkAndTheMenuComesBackAsItWas) {
     Start();
     // The caller has begun an answer when the sysop breaks in.
     door->TypeCaller("q");
@@ -138,11 +144,17 @@ TEST_P(SysopChat, BothSidesTalkAndTheMenuComesBackAsItWas) {
 
     door->TypeLocal("Hello from the sysop\r");
     ASSERT_TRUE(door->WaitFor([&] { return caller.Row(3) == "Hello from the sysop"; })) << caller.Text();
-    // The caller's ESC is no way out of the chat: it is dropped, the line goes on.
-    door->TypeCaller("\x1bHi sysop\r");
-    ASSERT_TRUE(door->WaitFor([&] { return caller.Row(4) == "Hi sysop"; })) << caller.Text();
-    ASSERT_TRUE(door->WaitFor([&] { return door->local().Row(4) == "Hi sysop"; })) << door->local().Text();
-    EXPECT_EQ(door->local().Row(3), "Hello from the sysop");
+    // The caller's ESC is no way out of the chat: it is dropped, the line goes on. A line
+    // longer than the screen wraps at its last blank on both sides.
+    door->TypeCaller("\x1bHi sysop, I would like to ask about the doors on this board and the time "
+                     "I have left today\r");
+    // The wrap comes when the next character would go to column 80.
+    const std::string first = "Hi sysop, I would like to ask about the doors on this board and the time I";
+    for (Screen* s : {&caller, &door->local()}) {
+        ASSERT_TRUE(door->WaitFor([&] { return s->Row(5) == "have left today"; })) << s->Text();
+        EXPECT_EQ(s->Row(3), "Hello from the sysop");
+        EXPECT_EQ(s->Row(4), first);
+    }
     Screen::Cell typed = caller.At(4, 1);
     EXPECT_EQ(typed.fg, 2);  // light green: green, bold
     EXPECT_TRUE(typed.bold);
@@ -150,7 +162,7 @@ TEST_P(SysopChat, BothSidesTalkAndTheMenuComesBackAsItWas) {
 
     door->TypeLocal("\x1b");
     ASSERT_TRUE(door->WaitForCaller("Sysop CHAT ended at ")) << caller.Text();
-    EXPECT_EQ(caller.FindRow("Sysop CHAT ended at "), 7);  // two line ends after row 5
+    EXPECT_EQ(caller.FindRow("Sysop CHAT ended at "), 8);  // two line ends after row 6
     ASSERT_TRUE(door->WaitForCaller(kPause)) << caller.Text();
     EXPECT_EQ(caller.FindRow(kPause), 23);
 
@@ -163,11 +175,11 @@ TEST_P(SysopChat, BothSidesTalkAndTheMenuComesBackAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("ran.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SysopChat,
+INSTANTIATE_TEST_SUITE_P(Keys, SysopConsoleChat,
                          ::testing::Values(KeyForm{"F10", kF10}, KeyForm{"CtrlA0", "\x01" "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Sysop, ShellRunsOnTheSysopTerminalWhileTheCallerWaits) {
+TEST_F(SysopConsole, ShellRunsOnTheSysopTerminalWhileTheCallerWaits) {
     Start();
     const std::vector<std::string> callerBefore = Picture(door->caller());
     const std::vector<std::string> localBefore = Picture(door->local());
@@ -179,6 +191,8 @@ TEST_F(Sysop, ShellRunsOnTheSysopTerminalWhileTheCallerWaits) {
     ASSERT_TRUE(door->WaitFor([&] {
         return door->localBytes().find("sysop-shell$ ", localMark) != std::string::npos;
     })) << door->local().Text();
+    // The shell has the whole terminal, cleared, status lines and all.
+    EXPECT_EQ(door->local().Text(), "sysop-shell$\n" + std::string(24, '\n'));
     door->TypeLocal("echo shell-was-here; exit\r");
     ASSERT_TRUE(door->WaitForCaller("I'm back. Thanks for waiting!")) << door->caller().Text();
     // The terminal was in its normal mode: it echoed the command line and ran the command.
@@ -198,10 +212,14 @@ TEST_F(Sysop, ShellRunsOnTheSysopTerminalWhileTheCallerWaits) {
     ASSERT_TRUE(door->WaitFor([&] { return !caller.Contains(kPause); })) << caller.Text();
     ExpectScreensBack(callerBefore, localBefore, cursorRow, cursorCol);
     door->TypeCaller("Q\r");
-    EXPECT_EQ(door->WaitExit(), 0);
+    ASSERT_EQ(door->WaitExit(), 0);
+    // The door left the sysop's terminal as it found it, shell and all.
+    termios after{};
+    ASSERT_EQ(tcgetattr(door->localPty().slave(), &after), 0);
+    EXPECT_EQ(TermiosDifference(door->localTermiosAtStart(), after), "");
 }
 
-TEST_F(Sysop, ShellFromInsideAChatComesBackToTheChat) {
+TEST_F(SysopConsole, ShellFromInsideAChatComesBackToTheChat) {
     Start();
     const std::vector<std::string> menuCaller = Picture(door->caller());
     const std::vector<std::string> menuLocal = Picture(door->local());
@@ -240,10 +258,17 @@ TEST_F(Sysop, ShellFromInsideAChatComesBackToTheChat) {
     EXPECT_EQ(door->WaitExit(), 0);
 }
 
-class SysopEndKey : public Sysop, public ::testing::WithParamInterface<KeyForm> {};
+class SysopConsoleEndKey : public SysopConsole, public ::testing::WithParamInterface<KeyForm> {};
 
-TEST_P(SysopEndKey, EndsTheDoorWithGoodbyeAndTheDropFileWrittenBack) {
+TEST_P(SysopConsoleEndKey, EndsTheDoorWithGoodbyeAndTheDropFileWrittenBack) {
     Start();
+    // The same key from the caller's terminal is no sysop key: only its printable bytes
+    // reach the answer.
+    door->TypeCaller(kF8);
+    ASSERT_TRUE(door->WaitFor([&] { return door->caller().Row(4).ends_with("WHICH?(Q to quit)[19~"); }))
+        << door->caller().Text();
+    EXPECT_FALSE(door->Exited());
+
     door->TypeLocal(GetParam().keys);
     ASSERT_EQ(door->WaitExit(), 0);
     Screen& caller = door->caller();
@@ -263,7 +288,7 @@ TEST_P(SysopEndKey, EndsTheDoorWithGoodbyeAndTheDropFileWrittenBack) {
     EXPECT_EQ(after[16], "01-05-95");  // the BBS's "01/05/95", rewritten
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SysopEndKey,
+INSTANTIATE_TEST_SUITE_P(Keys, SysopConsoleEndKey,
                          ::testing::Values(KeyForm{"F8", kF8}, KeyForm{"CtrlA8", "\x01" "8"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
