@@ -1,7 +1,9 @@
 // child_program — runs a menu entry's command line through /bin/sh -c and waits for it.
-// The child inherits the door's standard input, output and error and its environment
-// unchanged; the sysop's terminal is handed to it in its normal mode and repainted after.
-// Never touches the caller's line: it stays open, as the BBS set it, for the child.
+// The child inherits the door's standard input, output and error, its working directory
+// and its environment unchanged, so a child door finds the caller's line the way the menu
+// did: on standard input and output when the BBS handed the line over that way (/FD), or
+// through the same HNGWRK_COM<n> device otherwise. The sysop's terminal is handed to it in
+// its normal mode and repainted after. The caller's line stays open and is not touched.
 #pragma once
 
 #include <cstdint>

@@ -581,15 +581,22 @@ HangupResult MeasureHangup(Kind kind, bool sighup) {
 struct NodesResult {
     double totalCorePercent{0};
     double echoMedian{0};
+    double aloneMedian{0};  ///< the same door's echo before the others started
 };
 
 NodesResult MeasureNodes(Kind kind, int n) {
     std::vector<std::unique_ptr<CallerEnd>> lines;
     std::vector<std::unique_ptr<Door>> doors;
+    NodesResult r;
     for (int i = 0; i < n; ++i) {
         fs::path dir = RunDir(std::string("node-") + Name(kind) + "-" + std::to_string(i));
         lines.push_back(CallerEnd::Pty());
         doors.push_back(std::make_unique<Door>(kind, dir, *lines.back()));
+        if (i == 0) {
+            // Door 0 alone first: the baseline its echo among the others is compared with.
+            if (!doors[0]->WaitPrompt()) Die("node without prompt");
+            r.aloneMedian = Percentile(EchoLatencies(*lines[0], gSet.nodeKeys, 99), 0.5);
+        }
     }
     for (int i = 0; i < n; ++i)
         if (!doors[size_t(i)]->WaitPrompt(60000)) Die("node without prompt");
@@ -601,7 +608,6 @@ NodesResult MeasureNodes(Kind kind, int n) {
     double secs = double(NowNs() - t0) / 1e9;
     int64_t cpu = 0;
     for (int i = 0; i < n; ++i) cpu += b[size_t(i)].cpuNs - a[size_t(i)].cpuNs;
-    NodesResult r;
     r.totalCorePercent = 100.0 * double(cpu) / 1e9 / secs;
     auto us = EchoLatencies(*lines[0], gSet.nodeKeys, 99);
     r.echoMedian = Percentile(us, 0.5);
@@ -680,7 +686,6 @@ int main(int argc, char** argv) {
         AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99), Fmt("%.1f us", e.floor.p99),
                Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x", e.lhall.p99 <= 1.5 * e.floor.p99);
     }
-    const EchoResult single = first.lhall;
     const int64_t hwmL = first.lhallHwmKb, hwmF = first.floorHwmKb;
 
     // 3. start-up
@@ -724,8 +729,9 @@ int main(int argc, char** argv) {
                Fmt("%.4f %%", nf.totalCorePercent), Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent),
                n >= 256 ? "< 0.5 %" : "-", n < 256 || nl.totalCorePercent < 0.5);
         AddRow("7 " + std::to_string(n) + " nodes, one door's echo median", Fmt("%.1f us", nl.echoMedian),
-               Fmt("%.1f us", nf.echoMedian), Ratio(nl.echoMedian, single.median) + " of its single",
-               "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * single.median);
+               Fmt("%.1f us", nf.echoMedian),
+               Ratio(nl.echoMedian, nl.aloneMedian) + Fmt(" of its %.1f us alone", nl.aloneMedian),
+               "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * nl.aloneMedian);
     }
 
     std::printf("\nlhall against the floor, %ld cores online\n\n", ::sysconf(_SC_NPROCESSORS_ONLN));

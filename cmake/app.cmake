@@ -6,6 +6,10 @@ set(HW_APP_SOURCES
   app/menu_files.cpp
   app/menu_rules.cpp
 )
+# The wiring of a door process (signals, clock, line, console, Door), for every door program
+# of the project: add ${HW_DOOR_PROCESS_SOURCES} to the program's sources.
+set(HW_DOOR_PROCESS_SOURCES app/door_process.cpp)
+
 # The menu is unit-tested in the one test binary (main and the process wiring are not).
 list(APPEND HW_UNIT_TESTS
   app/child_program.cpp

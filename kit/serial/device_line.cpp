@@ -33,7 +33,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             return false;
         }
         tty_.Apply(fd, TtyMode::Undo::KeepHangupOff);
-        Attach(fd, fd);
+        Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);
     if (fossil) word = 0x1954;

@@ -59,8 +59,9 @@ bool HasModemLines(int fd) {
 
 StreamLine::~StreamLine() { Detach(); }
 
-void StreamLine::Attach(int inFd, int outFd) {
+void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     Detach();
+    ownNonBlockingFile_ = ownNonBlockingFile;
     inFd_ = inFd;
     outFd_ = outFd;
     telnet_ = IsTcpSocket(inFd);
@@ -102,40 +103,44 @@ void StreamLine::HangUp() {
 // Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
 // closed), a reset socket and every other read failure mean the caller is gone. A read
 // that returns less than it asked for has taken everything there was, so the common case
-// of one key costs one read.
-void StreamLine::Fill() {
-    if (!IsOpen() || hungUp_) return;
+// of one key costs one read. Returns whether bytes arrived.
+bool StreamLine::Fill() {
+    if (!IsOpen() || hungUp_) return false;
     if (readPos_ == input_.size()) {
         input_.clear();
         readPos_ = 0;
     }
-    // A socket is read with MSG_DONTWAIT, which needs no change of the shared file flags.
+    // A socket is read with MSG_DONTWAIT, which needs no change of the shared file flags;
+    // a device the line opened itself is non-blocking for good.
     std::optional<NonBlocking> nb;
-    if (!inSocket_) nb.emplace(inFd_);
+    if (!inSocket_ && !ownNonBlockingFile_) nb.emplace(inFd_);
     char buf[4096];
+    bool got = false;
     while (input_.size() - readPos_ < kMaxBuffered) {
         ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
         if (n > 0) {
-            std::string_view got(buf, static_cast<std::size_t>(n));
+            got = true;
+            std::string_view bytes(buf, static_cast<std::size_t>(n));
             if (telnet_) {
-                TelnetFilter::Result r = filter_.Feed(got);
+                TelnetFilter::Result r = filter_.Feed(bytes);
                 input_ += r.data;
                 if (!r.replies.empty()) Send(r.replies);
-                if (hungUp_) return;
+                if (hungUp_) return got;
             } else {
-                input_.append(got);
+                input_.append(bytes);
             }
-            if (static_cast<std::size_t>(n) < sizeof buf) return;
+            if (static_cast<std::size_t>(n) < sizeof buf) return got;
             continue;
         }
         if (n < 0 && errno == EINTR) {
-            if (HangupSignalled()) return;
+            if (HangupSignalled()) return got;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
         HangUp();
-        return;
+        return got;
     }
+    return got;
 }
 
 // The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
@@ -175,10 +180,12 @@ void StreamLine::PurgeInput() {
     readPos_ = 0;
 }
 
+// Bytes that arrived in this very call show the descriptor alive, so it is not polled
+// again; a hang-up that came with them is seen at the next test, once they have been read.
 bool StreamLine::DataWaiting() {
     if (!IsOpen()) return false;
-    Fill();
-    if (Gone()) {
+    bool fresh = Fill();
+    if (Gone(!fresh)) {
         notice_ = true;
         return false;
     }
@@ -194,8 +201,8 @@ int StreamLine::ReadByte() {
 
 bool StreamLine::CarrierLost() {
     if (!IsOpen()) return false;
-    Fill();
-    if (!Gone()) return false;
+    bool fresh = Fill();
+    if (!Gone(!fresh)) return false;
     notice_ = true;
     return true;
 }
@@ -226,7 +233,7 @@ void StreamLine::Write(std::string_view bytes) {
 // wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
 void StreamLine::Send(std::string_view bytes) {
     std::optional<NonBlocking> nb;
-    if (!outSocket_) nb.emplace(outFd_);
+    if (!outSocket_ && !ownNonBlockingFile_) nb.emplace(outFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
         // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled,
