@@ -15,10 +15,13 @@ list(APPEND HW_KIT_SOURCES
   kit/core/watch.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/enddoor_test.cpp
   tests/unit/error_trap_test.cpp
   tests/unit/files_test.cpp
   tests/unit/hngwrk_test.cpp
   tests/unit/numbers_test.cpp
+  tests/unit/startup_test.cpp
+  tests/unit/watch_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/manual_clock.cpp

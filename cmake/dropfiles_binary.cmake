@@ -12,7 +12,9 @@ list(APPEND HW_KIT_SOURCES
 list(APPEND HW_UNIT_TESTS
   tests/unit/pcboard_sys_test.cpp
   tests/unit/record_buffer_test.cpp
+  tests/unit/users_sys_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/pcboard_fixture.cpp
+  tests/support/pcboard_fixture_door.cpp
 )

@@ -12,8 +12,16 @@ list(APPEND HW_KIT_SOURCES
   kit/dropfiles/userinfo_dat.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/callinfo_bbs_test.cpp
   tests/unit/door_sys_test.cpp
+  tests/unit/dorinfo_def_test.cpp
+  tests/unit/getsys_test.cpp
+  tests/unit/gtuser_bbs_test.cpp
   tests/unit/line_file_test.cpp
+  tests/unit/putsys_test.cpp
+  tests/unit/sfdoors_dat_test.cpp
+  tests/unit/tribbs_sys_test.cpp
+  tests/unit/userinfo_dat_test.cpp
 )
 list(APPEND HW_TEST_SUPPORT
   tests/support/drop_door.cpp

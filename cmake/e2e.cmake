@@ -4,7 +4,11 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_executable(e2e_tests
   ${CMAKE_SOURCE_DIR}/tests/e2e/door_harness.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/dropfile_formats_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/menu_e2e_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/pcboard_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/sysop_e2e_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/pcboard_fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp
 )
 target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR})

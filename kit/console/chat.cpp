@@ -3,6 +3,7 @@
 // keys itself.
 #include "kit/console/chat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +29,18 @@ struct Run {
     int16_t fg{0}, bg{0}, blink{0};
 };
 
+// Character 0 shows as a blank on the PC screen. Sent as a byte it (like the other
+// characters a terminal acts on: bell, backspace, tab, line feed, return, escape) would be
+// dropped or obeyed by both screens and shift the rest of the row, so those go as blanks.
+char Printable(uint8_t ch) {
+    switch (ch) {
+        case 0: case 7: case 8: case 9: case 10: case 13: case 27:
+            return ' ';
+        default:
+            return static_cast<char>(ch);
+    }
+}
+
 void WriteRun(Door& door, const Run& run, int16_t newline) {
     DisplayText(door, std::string_view(run.text), run.fg, run.bg, run.blink, 0, 0, 0, newline, 0,
                 0, 0);
@@ -48,9 +61,7 @@ void RepaintScreen(Door& door, const std::vector<uint16_t>& saved) {
         for (int row = 1; row <= 23; ++row) {
             for (int col = 1; col <= 80; ++col) {
                 uint16_t c = cell((row - 1) * 80 + col - 1);
-                // Character 0 shows as a blank on the PC screen; sent as a byte it would be
-                // dropped by the caller's terminal and shift the rest of the row.
-                char ch = static_cast<char>((c & 0xFF) == 0 ? ' ' : (c & 0xFF));
+                char ch = Printable(static_cast<uint8_t>(c & 0xFF));
                 auto fg = static_cast<int16_t>(c >> 8 & 0x0F);
                 auto cbg = static_cast<int16_t>(c >> 12 & 0x07);
                 auto blink = static_cast<int16_t>(c >> 15 & 1);
@@ -107,7 +118,9 @@ void SysopChat(Door& door) {
                     rec.cursorCol, 1, 0, 0, 0);
         int minutes = ended.hour * 60 + ended.minute - startMinute;
         if (minutes < 0) minutes += 1440;
-        rec.sysopTimeAdjust = static_cast<int16_t>(rec.sysopTimeAdjust - minutes);
+        // Held at the end of the number: on top of the most time already given, turning
+        // round would take it all away.
+        rec.sysopTimeAdjust = static_cast<int16_t>(std::max(rec.sysopTimeAdjust - minutes, -32768));
         UpdateStatusLine(door);
 
         rec.chatActive = 0;

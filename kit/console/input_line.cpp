@@ -53,11 +53,6 @@ private:
     int64_t secondStartMs_{0};
 };
 
-// Seconds from the time of day `from` to `to`, counted forward across midnight.
-int32_t ForwardSeconds(int32_t from, int32_t to) {
-    return ((to - from) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-}
-
 struct Options {
     int16_t maxLen;
     int32_t timeoutSecs;
@@ -96,13 +91,12 @@ private:
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
-        if (now % 30 == 0) {
-            if (!refreshed_) {
-                UpdateStatusLine(door_);
-                refreshed_ = true;
-            }
-        } else {
-            refreshed_ = false;
+        // Once in each second that is a multiple of 30. The loop may sleep straight from one
+        // such second to the next, so the mark is the second itself rather than a flag
+        // that a pass in between would clear.
+        if (now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+            UpdateStatusLine(door_);
+            refreshedSecond_ = seconds_.Continuous();
         }
         if (rec_.localMode == 0 && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
 
@@ -199,15 +193,24 @@ private:
     void Backspace() {
         LocalConsole& con = door_.console;
         if (!rec_.inputText.empty()) {
-            // One cell back from the local cursor; with the local display off, from the kit's
-            // cursor, so that an ANSI caller's next echo lands in the erased cell.
-            int row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
-            int col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
-            if (col > 1) {
-                --col;
-            } else if (row > 1) {
-                --row;
-                col = 80;
+            int row = 0, col = 0;
+            if (opt_.echo == 1) {
+                // The cell of the line's last character: the screen's cursor cannot say
+                // whether a character written in column 80 left it there or on the next row.
+                row = rec_.cursorRow;
+                col = (wrapPieces_.empty() ? startCol_ : 1) +
+                      static_cast<int>(rec_.inputText.size()) - 1;
+            } else {
+                // One cell back from the local cursor; with the local display off, from the
+                // kit's cursor, so that an ANSI caller's next output lands in the erased cell.
+                row = rec_.localDisplay != 0 ? con.CursorRow() : rec_.cursorRow;
+                col = rec_.localDisplay != 0 ? con.CursorCol() : rec_.cursorCol;
+                if (col > 1) {
+                    --col;
+                } else if (row > 1) {
+                    --row;
+                    col = 80;
+                }
             }
             row = std::clamp(row, 1, 23);
             col = std::clamp(col, 1, 80);
@@ -259,15 +262,9 @@ private:
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
-        const int32_t limit = rec_.inactivitySeconds < 60 ? 300 : rec_.inactivitySeconds;
-        const int32_t idle = ForwardSeconds(rec_.lastKeyTime, s);
-        consider(int64_t{limit} + 1 - idle);
-        if (rec_.localMode == 0 || rec_.baudText != "LOCAL") {
-            if (idle < 50) consider(50 - idle);
-            else if (idle <= 55) consider(1);
-            else if (idle < 110) consider(110 - idle);
-            else if (idle <= 115) consider(1);
-        }
+        // The time watch says when it next has work (inactivity end, a line-refresh window);
+        // "due now" means once more in the next second.
+        consider(std::max<int32_t>(1, SecondsUntilWatchDue(door_, rec_.lastKeyTime)));
         if (opt_.timeoutSecs != 0)
             consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
                      (seconds_.Continuous() - start_));
@@ -322,7 +319,7 @@ private:
     // and every later one behave like the first, and backspacing can go back through all.
     std::vector<std::string> wrapPieces_;
     size_t wrapTotal_{0};
-    bool refreshed_{false};
+    int64_t refreshedSecond_{-1};
     int32_t passSecond_{0};
     int lineSpurious_{0};
     int consoleSpurious_{0};

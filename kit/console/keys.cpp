@@ -2,6 +2,7 @@
 // Ctrl-A prefix, and the escape window. Owns no descriptor and reads no clock.
 #include "kit/console/keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/console/cp437.h"
@@ -136,6 +137,12 @@ KeyDecoder::Match KeyDecoder::Expire(int64_t nowMs) {
     state_ = State::Ground;
     deadlineMs_ = -1;
     seq_.clear();
+    // ESC O left alone was ALT-O after all; ESC [ left alone is ESC, then "[".
+    if (rest.size() == 1) {
+        if (const uint8_t alt = AltScan(static_cast<uint8_t>(rest[0])); alt != 0) {
+            return Push(ExtendedKey(alt));
+        }
+    }
     Push("\x1b");
     for (char c : rest) Ground(static_cast<uint8_t>(c));
     return Match::Complete;
@@ -256,7 +263,9 @@ KeyDecoder::Match KeyDecoder::DecodeEscape() {
         const char c = seq[i];
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
-            if (count <= 2) params[count - 1] = params[count - 1] * 10 + (c - '0');
+            // Held at a number no key has, so that a long run of digits cannot turn
+            // round into a real key number.
+            if (count <= 2) params[count - 1] = std::min(params[count - 1] * 10 + (c - '0'), 9999);
         } else if (c == ';') {
             count = (count == 0 ? 1 : count) + 1;
         } else {

@@ -29,17 +29,21 @@ CommandLine ParseCommandLine(std::string_view raw, const EnvLookup& env, int16_t
         start == std::string_view::npos ? std::string_view{} : raw.substr(start);
     cl.line = Upper(given);
     const std::string& s = cl.line;
+    // Slashes inside the first word are the directories of the configuration path, so the
+    // "/" switches are looked for only after it.
+    const size_t wordEnd = s.find(' ');
+    const std::string switches = wordEnd == std::string::npos ? "" : s.substr(wordEnd);
 
-    const size_t slash = s.find('/');
+    const size_t slash = switches.find('/');
     if (slash != std::string::npos || s.find('*') != std::string::npos) {
         if (s.find("%IRQ%") != std::string::npos)
             cl.irq = TextToInt16(env("IRQ"), location);
         else if (slash != std::string::npos)
-            cl.irq = TextToInt16(s.substr(slash + 1, 2), location);
+            cl.irq = TextToInt16(switches.substr(slash + 1, 2), location);
         else
             cl.irq = TextToInt16(s.substr(0, 2), location);
     }
-    cl.fossil = s.find("/FD") != std::string::npos;
+    cl.fossil = switches.find("/FD") != std::string::npos;
     cl.local = s.find("LOCAL") != std::string::npos;
     cl.configPath = Trim(s.substr(0, s.find(' ')));
     cl.configPathAsGiven = Trim(given.substr(0, given.find(' ')));

@@ -16,7 +16,7 @@ struct CommandLine {
     std::string configPath;  ///< the first word, trimmed; empty when none was given
     std::string configPathAsGiven;  ///< the same with its letters as typed, for opening it
     bool local{false};       ///< "LOCAL" anywhere in the line
-    bool fossil{false};      ///< "/FD" anywhere in the line
+    bool fossil{false};      ///< "/FD" after the first word
     int16_t irq{0};
 };
 
@@ -28,10 +28,11 @@ std::string GetEnv(std::string_view name);
 /// The program's arguments as one line, joined with blanks.
 std::string JoinArguments(const std::vector<std::string>& args);
 
-/// Reads the switches. The IRQ is looked at only when the line holds "/" or "*": with
-/// "%IRQ%" it is the value of the variable IRQ, else the value of the two characters after
-/// the first "/" (with "*" and no "/", of the first two characters of the line). A value
-/// that does not fit 16 bits is RuntimeError 6 at location.
+/// Reads the switches. "LOCAL" and "%IRQ%" count anywhere; "/" switches only after the
+/// first word, whose slashes are directories. The IRQ is looked at only when there is such a
+/// "/" or a "*" anywhere: with "%IRQ%" it is the value of the variable IRQ, else the value of
+/// the two characters after that first "/" (with "*" and no "/", of the first two characters
+/// of the line). A value that does not fit 16 bits is RuntimeError 6 at location.
 CommandLine ParseCommandLine(std::string_view raw, const EnvLookup& env, int16_t location);
 
 /// Line 1 of the configuration file as the drop-file path: trimmed, upper-cased, then the

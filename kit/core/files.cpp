@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <strings.h>
 
 #include "kit/core/errors.h"
@@ -75,6 +76,15 @@ std::string ReadWholeFile(std::string_view path, int16_t location) {
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int16_t location) {
     std::string target(path);
+    // A BBS may link a node's drop file to where it keeps it: replace the file the link
+    // points to, not the link.
+    struct stat lst {};
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+    }
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;

@@ -56,18 +56,22 @@ int32_t SecondsOfDay(Door& door) {
 }
 
 void WaitSeconds(Door& door, int16_t n) {
-    if (n <= 0) return;
-    door.console.Present();  // the sysop sees what the wait is for
-    const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(n);
-    // A signal wakes the wait early; it simply goes on to the deadline.
-    while (door.clock.NowMs() < deadline) door.clock.WaitReadable({}, deadline);
+    Guard(door, [&] {
+        if (n <= 0) return;
+        door.console.Present();  // the sysop sees what the wait is for
+        const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(n);
+        // A signal wakes the wait early; it simply goes on to the deadline.
+        while (door.clock.NowMs() < deadline) door.clock.WaitReadable({}, deadline);
+    });
 }
 
 void FlushInput(Door& door, int16_t which) {
-    if (which != 2 && door.line.IsOpen()) door.line.PurgeInput();
-    if (which != 1)
-        while (!door.console.ReadKey().empty()) {
-        }
+    Guard(door, [&] {
+        if (which != 2 && door.line.IsOpen()) door.line.PurgeInput();
+        if (which != 1)
+            while (!door.console.ReadKey().empty()) {
+            }
+    });
 }
 
 void DosVersion(int16_t& major, int16_t& minor) {

@@ -125,23 +125,6 @@ void ReadConfiguration(Door& door, std::string_view path) {
     door.drop.configLines = std::move(lines);
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-// GTUSER.BBS carries neither port nor node; the configuration file's lines 5 and 6 do.
-void ReadPortAndNode(Door& door) {
-    CallerRecord& rec = door.rec;
-    const std::vector<std::string>& lines = door.drop.configLines;
-    if (lines.size() >= 5) {
-        rec.comPortText = lines[4];
-        rec.comPort = TextToInt16(lines[4], loc::kConfigPortNode);
-    }
-    if (lines.size() >= 6) rec.nodeNumber = TextToInt16(lines[5], loc::kConfigPortNode);
-    if (rec.comPort < 1) rec.comPort = 1;
-    if (rec.nodeNumber < 1) rec.nodeNumber = 1;
-}
-
 [[noreturn]] void UnknownDropFile(Door& door) {
     door.console.Bell();
     door.console.NewLine();
@@ -180,9 +163,6 @@ void OpenCallerLine(Door& door) {
             }
         } else {
             SerialOpen(door, rec.comPort, rec.irqNumber, 0, 0, 0, 3, 0);
-            // A line that cannot be opened is a fault the sysop must see, not a door that
-            // talks to nobody until the inactivity limit.
-            if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         }
     });
 }
@@ -210,8 +190,7 @@ void StartDoor(Door& door) {
         // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
         CommandLine cl = ParseCommandLine(JoinArguments(door.args), GetEnv, loc::kCommandLine);
         rec.commandLine = cl.line;
-        if (cl.line.find('/') != std::string::npos || cl.line.find('*') != std::string::npos)
-            rec.irqNumber = cl.irq;
+        rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
 
         if (cl.local) {
@@ -219,7 +198,7 @@ void StartDoor(Door& door) {
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
-            if (EndsWith(rec.dropFilePath, "GTUSER.BBS")) ReadPortAndNode(door);
+            // GetSys takes GTUSER.BBS's port and node from configLines itself.
             if (!GetSys(door)) UnknownDropFile(door);
         }
 
@@ -231,6 +210,9 @@ void StartDoor(Door& door) {
 
         if (rec.localMode == 1) return;
         OpenCallerLine(door);
+        // A line that cannot be opened is a fault the sysop must see, not a door that talks
+        // to nobody until the inactivity limit.
+        if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
         door.carrierNoticeEnabled = true;
     });
 }

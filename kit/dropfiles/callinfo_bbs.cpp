@@ -96,7 +96,7 @@ constexpr LineCodec<std::string> ConnectType{ReadConnectType, WriteText};
 constexpr LineCodec<int16_t> Node{ReadNode, WriteInt16};
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {Text, &R::userName},                 // 1: caller's name
     {Speed, &R::baudText},                // 2: speed code 0-5
     {Text, &R::city},                     // 3: city

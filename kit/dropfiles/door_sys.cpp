@@ -67,7 +67,7 @@ constexpr LineCodec<std::string> LeftTrimmedText{ReadText, WriteLeftTrimmed};
 constexpr LineCodec<std::string> LogonTime{ReadLogonTime, WriteText};
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {PortLine, &R::comPortText},            // 1: COM1: ... COM15:, COM0: or LOCAL
     {ConnectRate, &R::connectRateLine},     // 2: connect rate; also baudText
     {Int16, &R::dataBits},                  // 3: data bits

@@ -58,7 +58,7 @@ constexpr LineCodec<int32_t> BlankedInt32{ReadInt32, WriteBlankedInt32};
 constexpr LineCodec<int16_t> BlankedMinutesLeft{ReadInt16, WriteBlankedMinutes};
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {TrimmedText, &R::dropBbsName},           // 1: BBS name
     {Text, &R::dropSysopFirst},               // 2: sysop's first name
     {Text, &R::dropSysopLast},                // 3: sysop's last name

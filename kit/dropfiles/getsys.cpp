@@ -10,9 +10,11 @@
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
 #include "kit/dropfiles/gtuser_bbs.h"
+#include "kit/dropfiles/pcboard_sys.h"
 #include "kit/dropfiles/sfdoors_dat.h"
 #include "kit/dropfiles/tribbs_sys.h"
 #include "kit/dropfiles/userinfo_dat.h"
+#include "kit/dropfiles/users_sys.h"
 
 namespace hw {
 namespace {
@@ -20,6 +22,8 @@ namespace {
 // Tried in order; the first name test that holds decides. A new format is its file and
 // one row here.
 constexpr DropFormat kFormats[] = {
+    {EndsWith("PCBOARD.SYS"), DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
+    {EndsWith("USERS.SYS"), DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
     {EndsWith("DOOR.SYS"), DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
     {EndsWith("CALLINFO.BBS"), DropFileKind::CallinfoBbs, ReadCallinfoBbs, WriteCallinfoBbs},
     {TailContains("DORINFO", 12), DropFileKind::DorinfoDef, ReadDorinfoDef, WriteDorinfoDef},

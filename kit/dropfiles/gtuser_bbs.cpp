@@ -17,15 +17,15 @@ namespace {
 
 constexpr int16_t kLocation = 45;
 
-// Configuration lines 5 and 6: port and node, for this format only.
+// The door configuration file's lines 5 and 6: port and node, read for this format only.
 void TakeConfigLines(Door& door) {
     CallerRecord& rec = door.rec;
     const std::vector<std::string>& config = door.drop.configLines;
     if (config.size() >= 5) {
         rec.comPortText = config[4];
-        rec.comPort = TextToInt16(config[4], kLocation);
+        rec.comPort = TextToInt16(config[4], loc::kConfigPortNode);
     }
-    if (config.size() >= 6) rec.nodeNumber = TextToInt16(config[5], kLocation);
+    if (config.size() >= 6) rec.nodeNumber = TextToInt16(config[5], loc::kConfigPortNode);
     rec.comPort = std::max<int16_t>(rec.comPort, 1);
     rec.nodeNumber = std::max<int16_t>(rec.nodeNumber, 1);
 }

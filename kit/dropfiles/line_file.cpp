@@ -66,7 +66,7 @@ SplitFile ReadLineFile(const std::string& path, std::size_t maxLines, Trimming t
     return SplitLines(data, maxLines, trim, location);
 }
 
-void DecodeLines(Door& door, std::span<const LineSpec> rows, const std::vector<std::string>& lines,
+void DecodeLines(Door& door, std::span<const LineRow> rows, const std::vector<std::string>& lines,
                  int16_t location) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
         std::string_view line = k < lines.size() ? std::string_view(lines[k]) : std::string_view();
@@ -75,9 +75,9 @@ void DecodeLines(Door& door, std::span<const LineSpec> rows, const std::vector<s
     }
 }
 
-std::string EncodeLines(const Door& door, std::span<const LineSpec> rows, std::string_view lineEnd) {
+std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd) {
     std::string image;
-    for (const LineSpec& row : rows) {
+    for (const LineRow& row : rows) {
         std::optional<std::string> text =
             std::visit([&](const auto& b) { return b.codec.write(door, b.field); }, row.bound);
         if (!text) break;

@@ -63,9 +63,9 @@ struct BoundLine {
 
 /// One row of a format table: `{ Text, &CallerRecord::userName },  // 10: caller's name`.
 /// The codec and the field must agree on the field's type, or the table does not compile.
-struct LineSpec {
+struct LineRow {
     template <class T>
-    constexpr LineSpec(LineCodec<T> codec, T CallerRecord::*field)
+    constexpr LineRow(LineCodec<T> codec, T CallerRecord::*field)
         : bound(detail::BoundLine<T>{codec, field}) {}
     std::variant<detail::BoundLine<std::string>, detail::BoundLine<int16_t>,
                  detail::BoundLine<int32_t>>
@@ -75,19 +75,19 @@ struct LineSpec {
 /// A line-oriented format: its table (line n is row n - 1), whether its lines are trimmed,
 /// and the error locations of its reader and writer.
 struct LineFormat {
-    std::span<const LineSpec> lines;
+    std::span<const LineRow> lines;
     Trimming trim;
     int16_t readLocation;
     int16_t writeLocation;
 };
 
 /// Runs every row's reader over the lines in line order; a line the file lacks is empty.
-void DecodeLines(Door& door, std::span<const LineSpec> rows, const std::vector<std::string>& lines,
+void DecodeLines(Door& door, std::span<const LineRow> rows, const std::vector<std::string>& lines,
                  int16_t location);
 
 /// The whole file image: each row's text followed by lineEnd, up to the first row that
 /// ends the file.
-std::string EncodeLines(const Door& door, std::span<const LineSpec> rows, std::string_view lineEnd);
+std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd);
 
 /// Reads the file at path (already found by OpenDropFile) into the record: remembers its real
 /// name, its line end and its lines in door.drop, then decodes them.

@@ -7,6 +7,7 @@
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/dos_path.h"
+#include "kit/dropfiles/line_file.h"
 
 namespace hw {
 namespace {
@@ -22,26 +23,6 @@ std::string BesideDropFile(std::string_view path, int16_t kind) {
 
 }  // namespace
 
-std::vector<std::string> SplitDatLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open) lines.push_back(std::move(line));
-    return lines;
-}
-
 void ReadPcboardDat(Door& door, std::string_view dropOnDisk) {
     CallerRecord& rec = door.rec;
     const char* env = std::getenv("PCBDAT");
@@ -53,10 +34,11 @@ void ReadPcboardDat(Door& door, std::string_view dropOnDisk) {
         rec.pcbDatPath = BesideDropFile(rec.dropFilePath, rec.dropFileKind);
         onDisk = ResolvePath(BesideDropFile(dropOnDisk, rec.dropFileKind));
     }
-    std::vector<std::string> lines = SplitDatLines(ReadWholeFile(onDisk, loc::kPcboardDat));
-    if (lines.size() < kPcboardDatLines) throw RuntimeError(err::kInputPastEnd, loc::kPcboardDat);
-    rec.usersFilePath = Trim(lines[28]);
-    rec.callerLogPath = Trim(lines[29]);
+    std::vector<std::string> dat =
+        lines::ReadLineFile(onDisk, kPcboardDatLines, lines::Trimming::Keep, loc::kPcboardDat).lines;
+    if (dat.size() < kPcboardDatLines) throw RuntimeError(err::kInputPastEnd, loc::kPcboardDat);
+    rec.usersFilePath = Trim(dat[28]);
+    rec.callerLogPath = Trim(dat[29]);
     // A -1 on line 78 is not turned into a sysop-next "X": the board applies its own
     // settings itself, and the door writes back only what the BBS, the caller or the sysop
     // set, so sysopNextFlag stays as PCBOARD.SYS gave it.

@@ -1,21 +1,18 @@
 // pcboard_dat — the board's configuration file PCBOARD.DAT: where it is, and the two paths
 // the kit takes from it (the user file, line 29; the caller log, line 30). Never writes it.
 //
-// A text file of at least 119 lines ended by CR LF (a lone CR or LF also ends a line).
+// A text file of at least 119 lines ended by CR LF (a lone CR or LF also ends a line, a
+// Ctrl-Z ends the text).
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kit/core/door.h"
 
 namespace hw {
 
 inline constexpr size_t kPcboardDatLines = 119;
-
-/// The lines of a text, each ended by CR LF, CR or LF; a last line without an end counts.
-std::vector<std::string> SplitDatLines(std::string_view text);
 
 /// Sets rec.pcbDatPath (PCBDAT, else beside the drop file: PCBOARD.SYS with DAT in place of
 /// its last three characters for kind 1, the directory of USERS.SYS for kind 2), reads the

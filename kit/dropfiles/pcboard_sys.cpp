@@ -55,13 +55,6 @@ void PutSwitches(RecordBuffer& b, const CallerRecord& rec) {
     b.PutText(kSysopNext, rec.sysopNextFlag);
 }
 
-// The drop file's name as the configuration gave it (before upper-casing), which is the one
-// to open on a case-sensitive file system.
-std::string DropPathAsGiven(const Door& door) {
-    return door.drop.dropFilePathAsGiven.empty() ? door.rec.dropFilePath
-                                                 : door.drop.dropFilePathAsGiven;
-}
-
 }  // namespace
 
 void EndWithoutCaller() { throw DoorEnded{0}; }
@@ -126,7 +119,7 @@ std::vector<uint8_t> BuildPcboardHangUpRecord(const Door& door) {
 void ReadPcboardSys(Door& door) {
     CallerRecord& rec = door.rec;
     rec.dropFileKind = static_cast<int16_t>(DropFileKind::PcboardSys);
-    std::string onDisk = OpenDropFile(door, DropPathAsGiven(door), loc::kPcboardSysRead);
+    std::string onDisk = OpenDropFile(door, DropPathToOpen(door), loc::kPcboardSysRead);
     RecordRead r = ReadRecord(onDisk, kPcboardSysLength, 1, loc::kPcboardSysRead);
     door.drop.openedPath = onDisk;
     door.drop.pcboardSysPath = onDisk;

@@ -75,7 +75,7 @@ constexpr LineCodec<int32_t> TimeValue{ReadTimeValue, WriteTimeValue};
 constexpr LineCodec<int16_t> ErrorCorrected{ReadErrorCorrected, WriteErrorCorrected};
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {Int16, &R::userRecordNumber},          // 1: user record number
     {Text, &R::userName},                   // 2: caller's name
     {Text, &R::password},                   // 3: password

@@ -52,7 +52,7 @@ constexpr LineCodec<std::string> LockedRate{ReadLockedRate, WriteRate};
 constexpr LineCodec<std::string> SysopName{ReadSysopName, WriteText};
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {Int16, &R::userRecordNumber},      // 1: user record number
     {UserName, &R::userName},           // 2: caller's name
     {Text, &R::password},               // 3: password

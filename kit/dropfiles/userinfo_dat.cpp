@@ -15,7 +15,7 @@ constexpr int16_t kReadLocation = 75;
 constexpr int16_t kWriteLocation = 76;
 
 using R = CallerRecord;
-constexpr LineSpec kLines[] = {
+constexpr LineRow kLines[] = {
     {Text, &R::userName},               // 1: caller's name
     {Text, &R::baudText},               // 2: connect speed, LOCAL for a local caller
     {Text, &R::extraText5},             // 3: (kept)

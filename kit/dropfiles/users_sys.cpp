@@ -8,6 +8,7 @@
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/caller_log.h"
+#include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/pcboard_dat.h"
 #include "kit/dropfiles/pcboard_sys.h"
 #include "kit/dropfiles/pcboard_user_file.h"
@@ -58,11 +59,6 @@ static_assert(FieldsFit(kLongBlockFields, kUsersSysLongBlock));
 constexpr int32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 bool HasAlias(int16_t version) { return version >= kUsersSysAliasVersion; }
-
-std::string DropPathAsGiven(const Door& door) {
-    return door.drop.dropFilePathAsGiven.empty() ? door.rec.dropFilePath
-                                                 : door.drop.dropFilePathAsGiven;
-}
 
 // The path with its last nine characters (USERS.SYS) replaced by name.
 std::string Beside(std::string_view usersSys, std::string_view name) {
@@ -166,7 +162,7 @@ std::vector<uint8_t> BuildUsersSysBlock(const Door& door, const LocalTime& now) 
 void ReadUsersSys(Door& door) {
     CallerRecord& rec = door.rec;
     rec.dropFileKind = static_cast<int16_t>(DropFileKind::UsersSys);
-    std::string usersOnDisk = ResolvePath(DropPathAsGiven(door));
+    std::string usersOnDisk = ResolvePath(DropPathToOpen(door));
     std::string pcbOnDisk = ResolvePath(Beside(usersOnDisk, "PCBOARD.SYS"));
 
     RecordRead pcb = ReadRecord(pcbOnDisk, kPcboardSysLength, 1, loc::kPcboardSysBesideUsers);

@@ -38,9 +38,25 @@ Outcome Returned();
 Outcome Trapped(int number, int location);
 void PrintTo(const Outcome& o, std::ostream* os);
 
+/// The manual clock, and a look at the door whenever it waits (the screen before a trap
+/// clears it, say).
+class WatchedClock final : public Clock {
+public:
+    int64_t NowMs() override { return manual.NowMs(); }
+    LocalTime Local() override { return manual.Local(); }
+    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
+        if (onWait) onWait();
+        return manual.WaitReadable(fds, deadlineMs);
+    }
+    void SetTime(int hour, int minute, int second) { manual.SetTime(hour, minute, second); }
+
+    ManualClock manual{10, 0, 0};
+    std::function<void()> onWait;
+};
+
 struct DropDoor {
     TempDir dir;
-    ManualClock clock{10, 0, 0};
+    WatchedClock clock;
     ScriptedLine line;
     HeadlessConsole console;
     Door door{clock, line, console, {}};

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "kit/core/numbers.h"
-
 namespace hw::test {
 
 void SetText(Bytes& b, size_t offset, std::string_view text) {
@@ -180,16 +178,6 @@ ScopedEnv::~ScopedEnv() {
         ::setenv(name_.c_str(), old_->c_str(), 1);
     else
         ::unsetenv(name_.c_str());
-}
-
-NodeDoor::NodeDoor(const TempDir& dir) {
-    door.errorLogPath = dir.File("HNGWRK.ERR");
-    door.rec.doorStartMinute = 600;
-}
-
-void NodeDoor::SetDropFile(const std::string& path) {
-    door.rec.dropFilePath = Upper(path);
-    door.drop.dropFilePathAsGiven = path;
 }
 
 }  // namespace hw::test

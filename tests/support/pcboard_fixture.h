@@ -1,6 +1,7 @@
 // pcboard_fixture — builds the binary files of a PCBoard node for tests: PCBOARD.SYS, the
 // user file, PCBOARD.DAT and USERS.SYS, with a distinctive value at every offset the kit
-// reads and a byte pattern everywhere else. Writes bytes by hand, never through the kit.
+// reads and a byte pattern everywhere else. Writes bytes by hand and needs nothing of the
+// kit, so the end-to-end tests use it too.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/console/headless_console.h"
-#include "kit/core/door.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::test {
@@ -83,21 +80,6 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
-};
-
-/// A door for a node's files: the clock at 10:10 on 22 December 2026 (the fixture's caller
-/// logged on at 10:00), a scripted line, a headless console, the error log in the directory,
-/// and PCBDAT unset.
-struct NodeDoor {
-    explicit NodeDoor(const TempDir& dir);
-    /// dropFilePath (upper-cased, as start-up leaves it) and the name as given.
-    void SetDropFile(const std::string& path);
-
-    ScopedEnv noPcbDat{"PCBDAT", nullptr};
-    ManualClock clock{10, 10, 0};
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
 };
 
 }  // namespace hw::test

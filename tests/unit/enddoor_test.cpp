@@ -44,8 +44,11 @@ TEST(EndDoor, ExitCodes) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.how);
         EndFixture f;
         f.rec().dropFileKind = c.kind;
-        if (c.kind != 3) f.rec().dropFilePath = f.door->drop.dropFilePathAsGiven =
-            f.dir.File(c.kind == 4 ? "CALLINFO.BBS" : "USERINFO.DAT");
+        if (c.kind == 4 || c.kind == 8) {
+            const std::string path = f.dir.File(c.kind == 4 ? "CALLINFO.BBS" : "USERINFO.DAT");
+            f.rec().dropFilePath = path;
+            f.door->drop.dropFilePathAsGiven = path;
+        }
         EXPECT_EQ(f.End(c.how), c.code);
         EXPECT_EQ(f.rec().hangUpAfterExit, c.hangUp ? 1 : 0);
         EXPECT_FALSE(f.line.IsOpen());
@@ -57,11 +60,12 @@ TEST(EndDoor, GoodbyeToAPlainCaller) {
     f.rec().ansiTerminal = 0;
     EXPECT_EQ(f.End("Y"), 0);
     // 31 visible characters: (80 - 31) / 2 = 24.5, to the even neighbour 24.
+    // "PLEASE WAIT WHILE Lantern BBS RELOADS." is 38: 21 blanks.
     EXPECT_EQ(f.line.output(), "\r\n" + std::string(24, ' ') +
-                                   "Thank you for using Lanternhall\r\n"
-                                   "\r\n" +
-                                   std::string(21, ' ') + "Please wait while Lantern BBS reloads. \r\n");
-    // The drop file was written back after the goodbye.
+                                   "Thank you for using Lanternhall\r\n\r\n" +
+                                   std::string(21, ' ') +
+                                   "Please wait while Lantern BBS reloads. \r\n");
+    // The drop file was written back.
     EXPECT_NE(f.dir.Read("DOOR.SYS").find("JOHN SMITH\r\n"), std::string::npos);
 }
 

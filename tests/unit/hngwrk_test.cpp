@@ -114,3 +114,49 @@ TEST(BigLetters, SetBitsWriteFillClearBitsLeaveCells) {
 
 }  // namespace
 }  // namespace hw
+
+namespace hw {
+namespace {
+
+struct UtilityDoor {
+    test::ManualClock clock;
+    test::ScriptedLine line;
+    HeadlessConsole console;
+    Door door{clock, line, console, {}};
+};
+
+TEST(WaitSeconds, CountsPcClockTicks) {
+    struct Case {
+        int16_t n;
+        int64_t ms;
+    };
+    // 18 ticks of 18.2 Hz: 989 ms per second.
+    for (const Case& c : {Case{0, 0}, Case{-2, 0}, Case{1, 989}, Case{3, 2967}, Case{5, 4945}}) {
+        UtilityDoor u;
+        const int64_t start = u.clock.NowMs();
+        WaitSeconds(u.door, c.n);
+        EXPECT_EQ(u.clock.NowMs() - start, c.ms) << c.n;
+    }
+}
+
+TEST(FlushInput, SerialKeyboardOrBoth) {
+    struct Case {
+        int16_t which;
+        int purges;
+        size_t keysLeft;
+    };
+    for (const Case& c : {Case{1, 1, 2}, Case{2, 0, 0}, Case{0, 1, 0}, Case{3, 1, 0}}) {
+        UtilityDoor u;
+        int16_t word = 0;
+        u.line.Open(1, word, false);
+        u.line.Feed("abc");
+        u.console.InjectKey("x");
+        u.console.InjectKey(std::string("\0\x3B", 2));
+        FlushInput(u.door, c.which);
+        EXPECT_EQ(u.line.purges(), c.purges) << c.which;
+        EXPECT_EQ(u.console.PendingKeys(), c.keysLeft) << c.which;
+    }
+}
+
+}  // namespace
+}  // namespace hw

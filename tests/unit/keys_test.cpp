@@ -80,6 +80,7 @@ const std::vector<Case>& Cases() {
         {"UTF-8 without a PC glyph is dropped", "\xe2\x82\xac" "a", {"a"}},
         {"unknown sequence swallowed", "\x1b[?1;2c" "a", {"a"}},
         {"unknown key number swallowed", "\x1b[99~" "b", {"b"}},
+        {"key number past any int swallowed", "\x1b[4294967311~" "b", {"b"}},
         {"Ctrl-A 1 is F1", "\x01" "1", {Ext(0x3B)}},
         {"Ctrl-A 0 is F10", "\x01" "0", {Ext(0x44)}},
         {"Ctrl-A 5 is F5", "\x01" "5", {Ext(0x3F)}},
@@ -158,6 +159,12 @@ TEST(KeyDecoder, LoneEscapeAfterTheWindow) {
     EXPECT_EQ(d.DeadlineMs(), 7010 + KeyDecoder::kEscapeWindowMs);
     EXPECT_EQ(d.Expire(7100), Match::Complete);
     EXPECT_EQ(Drain(d), (std::vector<std::string>{"\x1b", "["}));
+
+    // ESC O that stays alone was ALT-O, not the start of a function key.
+    d.Feed(0x1b, 8000);
+    d.Feed('O', 8001);
+    EXPECT_EQ(d.Expire(8026), Match::Complete);
+    EXPECT_EQ(Drain(d), std::vector<std::string>{Ext(0x18)});
 }
 
 TEST(KeyDecoder, PrefixWaitsWithoutDeadlineAndAsksForRedraw) {

@@ -178,7 +178,7 @@ TEST(ApplyPortNumber, PortsOneToFifteenElseLocal) {
 }
 
 // A made-up three-line format: a text, a number, and a last line only written when set.
-constexpr LineSpec kTiny[] = {
+constexpr LineRow kTiny[] = {
     {Text, &R::userName},
     {Int16, &R::timesOn},
     {TextEndIfEmpty, &R::extraText8},

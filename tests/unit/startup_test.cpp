@@ -48,6 +48,12 @@ TEST(CommandLine, SwitchesAndPath) {
         {"DOOR.CFG %IRQ%", "7", "DOOR.CFG %IRQ%", "DOOR.CFG", "DOOR.CFG", false, false, 0},
         {"4* DOOR.CFG", "", "4* DOOR.CFG", "4*", "4*", false, false, 4},
         {"DOOR.CFG *", "", "DOOR.CFG *", "DOOR.CFG", "DOOR.CFG", false, false, 0},
+        {"/bbs/door.cfg /5 /FD", "", "/BBS/DOOR.CFG /5 /FD", "/BBS/DOOR.CFG", "/bbs/door.cfg",
+         false, true, 5},
+        {"/home/fdavis/door.cfg", "", "/HOME/FDAVIS/DOOR.CFG", "/HOME/FDAVIS/DOOR.CFG",
+         "/home/fdavis/door.cfg", false, false, 0},
+        {"/usr/local/door.cfg", "", "/USR/LOCAL/DOOR.CFG", "/USR/LOCAL/DOOR.CFG",
+         "/usr/local/door.cfg", true, false, 0},
         {"", "", "", "", "", false, false, 0},
     };
     for (const Case& c : cases) {
@@ -286,7 +292,8 @@ TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
     {
         SessionDoor s({"   "});
         EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
-        EXPECT_EQ(s.console.RowText(20).substr(19, 41), "No Configuration file has been specified!");
+        EXPECT_EQ(s.console.RowText(20).substr(19, 41),
+                  "No Configuration file has been specified!");
         EXPECT_EQ(s.console.Cell(7 * 80 + 19), (207 << 8) | '#');  // the banner's "E"
         EXPECT_FALSE(std::filesystem::exists(s.dir.File("HNGWRK.ERR")));
     }

@@ -210,10 +210,44 @@ TEST_F(TerminalConsoleTest, UncaughtSignalRestoresTheTerminal) {
     EXPECT_NE(bytes.find("\x1b[0m\x1b[?25h\x1b[?7h"), std::string::npos);
 }
 
-TEST(MakeLocalConsole, HeadlessWhenTheLineIsStandardIo) {
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(true);
-    EXPECT_NE(dynamic_cast<HeadlessConsole*>(console.get()), nullptr);
-    EXPECT_EQ(console->InputFd(), -1);
+// Each case runs in a child whose standard input and output are the pty or a pipe; the
+// child's exit code says which console it got (1 headless, 2 terminal).
+TEST(MakeLocalConsole, TerminalOnlyWhenStandardIoIsTheSysopsTerminal) {
+    struct Case {
+        std::string_view name;
+        bool stdinTty, stdoutTty, lineIsStandardIo;
+        int want;
+    };
+    const Case cases[] = {
+        {"both a terminal", true, true, false, 2},
+        {"the line is standard io", true, true, true, 1},
+        {"input is a pipe", false, true, false, 1},
+        {"output is a pipe", true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PtyPair pty;
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(c.stdinTty ? pty.slave() : pipeFds[0], STDIN_FILENO);
+            ::dup2(c.stdoutTty ? pty.slave() : pipeFds[1], STDOUT_FILENO);
+            std::unique_ptr<LocalConsole> console = MakeLocalConsole(c.lineIsStandardIo);
+            const int got = dynamic_cast<TerminalConsole*>(console.get())   ? 2
+                            : dynamic_cast<HeadlessConsole*>(console.get()) ? 1
+                                                                            : 3;
+            console.reset();
+            ::_exit(got);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.want);
+    }
 }
 
 }  // namespace

@@ -188,6 +188,20 @@ TEST(TimeCheck, RefreshThatFindsNoCarrier) {
     }
 }
 
+TEST(TimeCheck, RefreshOfALineThatNoLongerOpensIsCarrierLoss) {
+    WatchFixture f(50);
+    f.WriteDoorSys();
+    f.rec().dropFileKind = static_cast<int16_t>(DropFileKind::DoorSys);
+    f.rec().dropFilePath = f.door->drop.dropFilePathAsGiven = f.dir.File("DOOR.SYS");
+    f.rec().minutesLeft = 17;  // the screen clear refreshes the times: 17 left at 10:00
+    f.rec().doorStartMinute = 600;
+    f.line.openSucceeds = false;
+    EXPECT_EQ(f.Check(), 0);
+    EXPECT_TRUE(f.ScreenShows("Carrier lost ... Loading Lantern BBS"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("HNGWRK.ERR")));
+    EXPECT_NE(f.dir.Read("DOOR.SYS").find("\r\n17\r\n"), std::string::npos);
+}
+
 TEST(TimeCheck, RefreshThroughADriverThatStopsAnswering) {
     WatchFixture f(110);
     f.rec().useFossil = 1;
@@ -208,6 +222,7 @@ TEST(TimeCheck, IdleTimeCountsAcrossMidnight) {
         {23, 59, 50, 0, 0, 5, 240, -1, 0},   // idle 15
         {23, 59, 30, 0, 0, 20, 240, -1, 1},  // idle 50: refreshed
         {23, 59, 30, 0, 0, 31, 60, 0, 0},    // idle 61 > 60: timed out
+        {2, 59, 59, 2, 0, 1, 60, -1, 0},     // the clock set back an hour: not a day idle
     };
     for (const Case& c : cases) {
         WatchFixture f;

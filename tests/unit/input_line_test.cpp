@@ -1,0 +1,322 @@
+// Line input: answers from both sides, echo, limits, wrap, time-out, carrier, and the wait
+// that blocks instead of spinning.
+#include "kit/console/input_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kit/core/hngwrk.h"
+#include "tests/support/console_door.h"
+
+namespace hw::test {
+namespace {
+
+int32_t Clock(int h, int m, int s) { return h * 3600 + m * 60 + s; }
+
+int Count(const std::string& text, char c) {
+    return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+TEST(InputLine, TimeOutAnswersMinusOneOnlyAfterMoreThanTheLimit) {
+    struct Case {
+        const char* name;
+        bool typing;  // the caller types "ab" after 100 s: the time-out still runs from the start
+    };
+    for (const Case& c : {Case{"idle", false}, Case{"typing", true}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d(10, 0, 0);
+        if (c.typing) d.clock.AtSecond(100, [&] { d.line.Feed("ab"); });
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 240, 12, 0, 0, "WHICH?", 13, 0, 5, 1, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, "-1");
+        EXPECT_EQ(SecondsOfDay(d.door), Clock(10, 4, 1));  // 241 s, not 240
+        EXPECT_EQ(d.line.output().find("\r\n"), std::string::npos) << "no line end on time-out";
+    }
+}
+
+TEST(InputLine, TimeOutAndInactivityCountAcrossMidnight) {
+    {
+        SCOPED_TRACE("prompt time-out");
+        ConsoleDoor d(23, 59, 50);
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 20, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, "-1");
+        EXPECT_EQ(SecondsOfDay(d.door), Clock(0, 0, 11));
+    }
+    {
+        SCOPED_TRACE("inactivity");
+        ConsoleDoor d(23, 59, 30);
+        d.MakeLocal();
+        d.door.rec.inactivitySeconds = 60;
+        int64_t shownAt = -1;
+        d.clock.onWait = [&] {
+            if (shownAt < 0 && d.console.RowText(3).find("Keyboard timeout") != std::string::npos)
+                shownAt = d.clock.ElapsedMs();
+        };
+        EXPECT_FALSE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        EXPECT_EQ(shownAt, 61'000) << "idle 61 s, at 00:00:31";
+        EXPECT_NE(d.console.RowText(3).find("Keyboard timeout after 1.0 minutes"), std::string::npos);
+    }
+}
+
+TEST(InputLine, WaitBlocksUntilSomethingIsDue) {
+    struct Case {
+        const char* name;
+        bool local;
+        int most;  // waits allowed for five idle minutes
+    };
+    // Ten 30-second status refreshes and the time-out; on a live line also the two idle
+    // refreshes of the line with their own two-second waits.
+    for (const Case& c : {Case{"local", true, 15}, Case{"line", false, 30}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        if (c.local) d.MakeLocal();
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 300, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, "-1");
+        EXPECT_GE(d.clock.waits, 10);
+        EXPECT_LE(d.clock.waits, c.most);
+    }
+}
+
+TEST(InputLine, KeyFromEitherSideIsHandledAtOnce) {
+    ConsoleDoor d;
+    d.clock.At(12'345, [&] { d.line.Feed("k"); });
+    d.clock.At(20'000, [&] { d.console.InjectKey("\r"); });
+    int64_t echoedAt = -1;
+    d.line.onWrite = [&](ScriptedLine&, std::string_view bytes) {
+        if (bytes.find('k') != std::string_view::npos) echoedAt = d.clock.ElapsedMs();
+    };
+    const int lineFd = d.line.PollFd();
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "k");
+    EXPECT_EQ(echoedAt, 12'345);
+    // The wait sleeps on the caller's line, so a byte wakes it without any deadline.
+    EXPECT_NE(std::find(d.clock.polled.begin(), d.clock.polled.end(), lineFd), d.clock.polled.end());
+}
+
+TEST(InputLine, StatusLinesAreRenewedEveryThirtySeconds) {
+    ConsoleDoor d(10, 0, 10);
+    d.MakeLocal();
+    d.console.InjectKey(Key(0x47));  // Home: the key help replaces the status lines
+    std::string afterHome;
+    d.clock.AtSecond(5, [&] { afterHome = d.console.RowText(25); });
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 60, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+    EXPECT_EQ(afterHome.substr(0, 11), "  F3=Print[");
+    // Refreshed at 10:00:30 and 10:01:00; the call ended at 10:01:11.
+    EXPECT_EQ(d.TextAt(25, 60, 9), "HOME=Help");
+    EXPECT_EQ(d.TextAt(25, 75, 5), "10:01");
+    EXPECT_EQ(d.door.rec.helpLineShown, 0);
+}
+
+TEST(InputLine, OneKeyAnswerCompletesAtOnce) {
+    struct Case {
+        const char* name;
+        bool local;
+        int16_t skipNewLine;
+        bool lineEnd;
+    };
+    for (const Case& c : {Case{"caller", false, 0, true}, Case{"local", true, 0, true},
+                          Case{"caller, no new line", false, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.door.rec.skipNewLine = c.skipNewLine;
+        if (c.local) {
+            d.console.InjectKey("x");
+            d.console.InjectKey("y");
+        } else {
+            d.line.Feed("xy");
+        }
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, "x");
+        EXPECT_EQ(d.line.output().ends_with("\r\n"), c.lineEnd);
+        EXPECT_EQ(d.door.rec.skipNewLine, 0);
+        EXPECT_EQ(d.console.PendingKeys() + d.line.pendingInput(), 1u) << "the second key is not read";
+    }
+}
+
+TEST(InputLine, FullAnswerRefusesKeysWithABellButStillEdits) {
+    ConsoleDoor d;
+    d.line.Feed("abcdefg\b\r");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 5, 0, 10, 0, 0, "", 11, 0, 3, 1, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "abcd");
+    EXPECT_EQ(Count(d.line.output(), '\a'), 2);
+    EXPECT_NE(d.line.output().find("\b \b"), std::string::npos);
+    EXPECT_EQ(d.TextAt(3, 1, 6), "abcd  ");
+}
+
+TEST(InputLine, LocalKeyBeatsTheCallersInTheSamePass) {
+    ConsoleDoor d;
+    d.console.InjectKey("a");
+    d.line.Feed("b");
+    d.console.InjectKey("\r");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "a");
+    EXPECT_EQ(d.line.output().find('b'), std::string::npos);
+    EXPECT_EQ(d.TextAt(1, 1, 2), "a ");
+}
+
+TEST(InputLine, WhatNeverEntersTheAnswer) {
+    struct Case {
+        const char* name;
+        std::string local;  // keys, one per pass; "|" separates them
+        std::string caller;
+        int16_t useFossil;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"extended local keys", std::string("\0\x40|a|\0\x3B", 7), "", 0, "a"},
+        {"caller's escape and other controls", "", "\x1b" "a\x01\x1f" "b", 0, "ab"},
+        {"caller's character above 127", "", "c\xe9" "d", 0, "cd"},
+        {"local character above 127", "\xe9", "", 0, ""},
+        {"local ESC outside a chat", "\x1b", "z", 0, "z"},
+        {"star with the driver", "", "*a*", 1, "a"},
+        {"star without the driver", "", "*a*", 0, "*a*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.door.rec.useFossil = c.useFossil;
+        size_t from = 0;
+        while (!c.local.empty() && from <= c.local.size()) {
+            size_t bar = c.local.find('|', from);
+            if (bar == std::string::npos) bar = c.local.size();
+            d.console.InjectKey(c.local.substr(from, bar - from));
+            from = bar + 1;
+        }
+        d.line.Feed(c.caller);
+        d.clock.AtSecond(1, [&] { d.line.Feed("\r"); });
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, c.want);
+        EXPECT_EQ(d.door.rec.sysopTimeAdjust, 0);
+    }
+}
+
+TEST(InputLine, EchoZeroShowsNothingButBuildsTheAnswer) {
+    ConsoleDoor d;
+    d.line.Feed("pw");
+    d.clock.AtSecond(1, [&] { d.console.InjectKey("x"); });
+    d.clock.AtSecond(2, [&] { d.line.Feed("\r"); });
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0); }));
+    EXPECT_EQ(d.door.rec.inputText, "pwx");
+    std::string out = d.line.output();
+    EXPECT_EQ(out.find('p'), std::string::npos);
+    EXPECT_EQ(out.find('x'), std::string::npos);
+    EXPECT_EQ(d.console.RowText(1), std::string(80, ' '));
+}
+
+TEST(InputLine, EscapeFromTheSysopEndsAChatLineWithoutANewLine) {
+    ConsoleDoor d;
+    d.door.rec.chatActive = 1;
+    d.console.InjectKey("h");
+    d.console.InjectKey("\x1b");
+    d.line.Feed("i");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "\x1b");
+    EXPECT_EQ(d.line.output().find("\r\n"), std::string::npos);
+}
+
+// 13 words of five characters from column 10 reach column 74; the next word crosses 79.
+TEST(InputLine, LongAnswerWrapsItsLastWordAndBackspacesBackThroughIt) {
+    std::string words;
+    for (int i = 0; i < 13; ++i) words += "word ";
+    ConsoleDoor d;
+    d.line.Feed(words + "overflowing");
+    int16_t rowAfterBack = 0, colAfterBack = 0;
+    std::string row5, row6;
+    d.clock.AtSecond(1, [&] {
+        row5 = d.console.RowText(5);
+        row6 = d.console.RowText(6);
+        d.line.Feed(std::string(12, '\b'));
+    });
+    d.clock.AtSecond(2, [&] {
+        rowAfterBack = d.door.rec.cursorRow;
+        colAfterBack = d.door.rec.cursorCol;
+        d.line.Feed("X\r");
+    });
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 1, "Tell me: ", 11, 0, 5, 1, 1); }));
+    EXPECT_EQ(row5, "Tell me: " + words + std::string(6, ' '));
+    EXPECT_EQ(row6, "overflowing" + std::string(69, ' '));
+    EXPECT_EQ(rowAfterBack, 5);
+    EXPECT_EQ(colAfterBack, 74);  // the blank after the last "word" is gone too
+    EXPECT_EQ(d.door.rec.inputText, words.substr(0, words.size() - 1) + "X");
+    EXPECT_EQ(d.console.RowText(6), std::string(80, ' '));
+    EXPECT_EQ(d.TextAt(5, 70, 6), "wordX ");
+}
+
+TEST(InputLine, AnswerOfManyLinesKeepsEveryPiece) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string words, solid(85, 'x');
+    for (int i = 0; i < 400; ++i) words += "word ";  // 2000 characters, some 26 screen lines
+    for (const Case& c : {Case{"words", words}, Case{"no blank", solid}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.line.Feed(c.text + "\r");
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 1, "", 11, 0, 1, 1, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, c.text);
+    }
+    // A line without a blank breaks at the margin instead of piling up in column 80.
+    ConsoleDoor d;
+    d.line.Feed(solid + "\r");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 1, "", 11, 0, 1, 1, 1); }));
+    EXPECT_EQ(d.console.RowText(1), std::string(79, 'x') + " ");
+    EXPECT_EQ(d.TextAt(2, 1, 7), "xxxxxx ");
+}
+
+TEST(InputLine, BackspaceWithTheLocalDisplayOffKeepsTheCallerInStep) {
+    ConsoleDoor d;
+    d.door.rec.localDisplay = 0;
+    d.line.Feed("ab\bc\r");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 4, 10, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "ac");
+    // 'c' is placed where 'b' was: row 4, column 11.
+    EXPECT_NE(d.line.output().find("\x1b[4;11f"), std::string::npos);
+    EXPECT_EQ(d.line.output().find("\x1b[4;12f"), std::string::npos);
+}
+
+TEST(InputLine, LostCarrier) {
+    struct Case {
+        const char* name;
+        int16_t endOnCarrierLoss;
+        bool returns;
+    };
+    for (const Case& c : {Case{"door goes on locally", 0, true}, Case{"door ends", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.door.rec.endOnCarrierLoss = c.endOnCarrierLoss;
+        d.line.Feed("ab");
+        d.clock.AtSecond(5, [&] { d.line.DropCarrier(); });
+        EXPECT_EQ(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); }), c.returns);
+        EXPECT_EQ(d.clock.ElapsedMs(), 5000);
+        if (!c.returns) {
+            EXPECT_NE(d.console.RowText(10).find("Carrier lost ..."), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(d.door.rec.inputText, "");
+        EXPECT_EQ(d.door.rec.localMode, 1);
+        // Every later call answers at once with nothing.
+        d.console.InjectKey("q");
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, "");
+        EXPECT_EQ(d.clock.ElapsedMs(), 5000);
+    }
+}
+
+TEST(KeyCode, LittleEndianOfTheFirstTwoBytes) {
+    struct Case {
+        std::string key;
+        int want;
+    };
+    const Case cases[] = {{"a", 97}, {"\xff", 255}, {"", 0}, {std::string("\0\x48", 2), 0x4800},
+                          {std::string("\0\x2d", 2), 0x2D00}, {"ab", 0x6261}};
+    for (const Case& c : cases) {
+        ConsoleDoor d;
+        KeyCode(d.door, c.key);
+        EXPECT_EQ(static_cast<uint16_t>(d.door.rec.lastKeyCode), c.want) << c.key;
+    }
+}
+
+}  // namespace
+}  // namespace hw::test
