@@ -16,6 +16,7 @@
 
 #include "kit/core/command_line.h"
 #include "kit/core/errors.h"
+#include "kit/core/numbers.h"
 #include "kit/core/signals.h"
 
 extern char** environ;
@@ -105,9 +106,13 @@ std::string ChildDoorArguments(const std::vector<std::string>& args, std::string
     absolute += cl->configPathAsGiven;
     const size_t start = given.find_first_not_of(' ');
     if (const size_t end = given.find(' ', start); end != std::string::npos) absolute += given.substr(end);
+    // The process wiring picks a headless console on "/FD" anywhere in the line.
+    const auto holdsFd = [](const std::string& line) {
+        return hw::Upper(line).find("/FD") != std::string::npos;
+    };
     const std::optional<hw::CommandLine> child = Read(absolute);
     const bool same = child && child->local == cl->local && child->fossil == cl->fossil &&
-                      child->irq == cl->irq;
+                      child->irq == cl->irq && holdsFd(absolute) == holdsFd(given);
     return same ? absolute : given;
 }
 

@@ -26,7 +26,7 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
 /// gave them, with a relative configuration path made absolute, so that a door that starts
 /// in its own directory still finds the file. The path stays as given when the absolute
 /// form would read differently: a blank or a shell pattern character in the directory, or
-/// a switch ("LOCAL", "%IRQ%", "*", "/") the directory's name would add.
+/// a switch ("LOCAL", "/FD", "%IRQ%", "*") the directory's name would add.
 std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir);
 
 }  // namespace lhall

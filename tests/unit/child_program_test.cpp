@@ -23,6 +23,7 @@ TEST(ChildDoorArguments, RelativeConfigurationPathBecomesAbsoluteUnlessThatChang
         {{"DOOR.CFG", "local"}, "/bbs", "LOCAL"},
         // The directory would add a switch, split the word or be expanded by the shell.
         {{"DOOR.CFG", "/FD"}, "/usr/local/bbs", "DOOR.CFG /FD"},
+        {{"DOOR.CFG"}, "/srv/fdoors", "DOOR.CFG"},
         {{"DOOR.CFG"}, "/srv/bbs*1", "DOOR.CFG"},
         {{"DOOR.CFG"}, "/home/jane roe/bbs", "DOOR.CFG"},
         {{"DOOR.CFG"}, "/srv/node?", "DOOR.CFG"},
