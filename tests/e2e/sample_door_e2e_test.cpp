@@ -35,42 +35,14 @@ size_t Count(std::string_view haystack, std::string_view needle) {
     return n;
 }
 
-// The caller's screen as a BBS caller's terminal shows it. BBS terminals take ESC[2J as the
-// kit's own screen model does, clearing the screen and homing the cursor; libvterm clears
-// without moving it. The view replays the caller's bytes into its own libvterm screen with
-// a cursor-home after each ESC[2J (the harness's screen still answers the probes).
-class BbsTerminal {
-public:
-    explicit BbsTerminal(DoorRun& door) : door_(door) {}
-    const Screen& Now() {
-        const std::string& bytes = door_.callerBytes();
-        for (; fed_ < bytes.size(); ++fed_) {
-            const char c = bytes[fed_];
-            screen_.Feed(std::string_view(&c, 1));
-            matched_ = c == kClear[matched_] ? matched_ + 1 : c == kClear[0] ? 1 : 0;
-            if (matched_ == kClear.size()) {
-                screen_.Feed("\x1b[H");
-                matched_ = 0;
-            }
-        }
-        return screen_;
-    }
-    bool WaitFor(std::initializer_list<std::string_view> texts) {
-        return door_.WaitFor([&] {
-            const Screen& s = Now();
-            for (std::string_view t : texts)
-                if (!s.Contains(t)) return false;
-            return true;
-        });
-    }
-
-private:
-    static constexpr std::string_view kClear = "\x1b[2J";
-    DoorRun& door_;
-    Screen screen_{25, 80, false};
-    size_t fed_{0};
-    size_t matched_{0};
-};
+// Waits until the caller's screen shows every one of texts at once.
+bool WaitForScreen(DoorRun& door, std::initializer_list<std::string_view> texts) {
+    return door.WaitFor([&] {
+        for (std::string_view t : texts)
+            if (!door.caller().Contains(t)) return false;
+        return true;
+    });
+}
 
 // A BBS node directory made of the shipped demo: the menu's files, the sample door's
 // directory, and a drop file its door configuration names by its full path.
@@ -99,82 +71,79 @@ protected:
 
 TEST_F(SampleDoorFromTheMenu, CallerSeesEveryScreenAndComesBackToTheMenu) {
     DoorRun door(dir.path(), Options());
-    BbsTerminal caller(door);
-    ASSERT_TRUE(caller.WaitFor({kMenuPrompt})) << caller.Now().Text();
-    ASSERT_EQ(caller.Now().Row(1), " 1 The sample door (kit services)");
+    const Screen& caller = door.caller();
+    ASSERT_TRUE(WaitForScreen(door, {kMenuPrompt})) << caller.Text();
+    ASSERT_EQ(caller.Row(1), " 1 The sample door (kit services)");
     door.TypeCaller("1\r");
 
     // The drop file says nothing of the terminal to this door; only the probe's answer,
     // given by the caller's terminal, makes the caller an ANSI caller.
-    ASSERT_TRUE(caller.WaitFor({"Hello, Jane!", kPause})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {"Hello, Jane!", kPause})) << caller.Text();
     EXPECT_EQ(Count(door.callerBytes(), kProbe), 1u);  // answered at once: no second probe
-    const Screen& greeting = caller.Now();
-    EXPECT_EQ(greeting.FindRow("Welcome to the Sample Door, a tour of the Hingework kit."), 2)
-        << greeting.Text();
+    EXPECT_EQ(caller.FindRow("Welcome to the Sample Door, a tour of the Hingework kit."), 2)
+        << caller.Text();
     // "@Sample Door@" is the door's own colour code: light cyan.
-    const Screen::Cell cyan = greeting.At(2, static_cast<int>(greeting.Row(2).find("Sample")) + 1);
+    const Screen::Cell cyan = caller.At(2, static_cast<int>(caller.Row(2).find("Sample")) + 1);
     EXPECT_EQ(cyan.fg, 6);
     EXPECT_TRUE(cyan.bold);
-    EXPECT_EQ(greeting.FindRow("Hello, Jane!"), 4);
+    EXPECT_EQ(caller.FindRow("Hello, Jane!"), 4);
     // Meanwhile the sysop's console is the child door's.
     ASSERT_TRUE(door.WaitForLocal("Sample Door v1.0")) << door.local().Text();
     EXPECT_TRUE(door.local().Contains("Hello, Jane!")) << door.local().Text();
     door.TypeCaller("\r");
 
     // 1: the news, 21 lines and the pause, then the rest and a closing pause.
-    ASSERT_TRUE(caller.WaitFor({kDoorPrompt})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {kDoorPrompt})) << caller.Text();
     door.TypeCaller("1");
     const std::vector<std::string> news = FileLines(dir.path() / "sampledoor" / "SAMPLE.TXT");
     ASSERT_EQ(news.size(), 36u);
-    ASSERT_TRUE(caller.WaitFor({news[20], "Press (ENTER) to Continue or (E) to Exit"}))
-        << caller.Now().Text();
-    for (int row = 1; row <= 21; ++row) EXPECT_EQ(caller.Now().Row(row), news[row - 1]) << "row " << row;
+    ASSERT_TRUE(WaitForScreen(door, {news[20], "Press (ENTER) to Continue or (E) to Exit"}))
+        << caller.Text();
+    for (int row = 1; row <= 21; ++row) EXPECT_EQ(caller.Row(row), news[row - 1]) << "row " << row;
     door.TypeCaller("\r");
-    ASSERT_TRUE(caller.WaitFor({news.back(), kPause})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {news.back(), kPause})) << caller.Text();
     for (int row = 1; row <= 15; ++row)
-        EXPECT_EQ(caller.Now().Row(row), news[20 + row]) << "row " << row;
+        EXPECT_EQ(caller.Row(row), news[20 + row]) << "row " << row;
     door.TypeCaller("\r");
 
     // 2: the title screen, sent as it stands: its own positions and colours.
-    ASSERT_TRUE(caller.WaitFor({kDoorPrompt})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {kDoorPrompt})) << caller.Text();
     door.TypeCaller("2");
-    ASSERT_TRUE(caller.WaitFor({"S A M P L E   D O O R", kPause})) << caller.Now().Text();
-    const Screen& title = caller.Now();
-    EXPECT_FALSE(title.Contains("needs a terminal that takes ANSI"));
-    EXPECT_EQ(title.Row(6).find("S A M P L E"), 28u) << title.Text();  // ESC[6;29H
-    const Screen::Cell yellow = title.At(6, 29);
+    ASSERT_TRUE(WaitForScreen(door, {"S A M P L E   D O O R", kPause})) << caller.Text();
+    EXPECT_FALSE(caller.Contains("needs a terminal that takes ANSI"));
+    EXPECT_EQ(caller.Row(6).find("S A M P L E"), 28u) << caller.Text();  // ESC[6;29H
+    const Screen::Cell yellow = caller.At(6, 29);
     EXPECT_EQ(yellow.fg, 3);
     EXPECT_TRUE(yellow.bold);
-    EXPECT_EQ(title.FindRow("a tour of the Hingework door kit"), 8);
+    EXPECT_EQ(caller.FindRow("a tour of the Hingework door kit"), 8);
     door.TypeCaller("\r");
 
     // 3: the Top Ten offer, answered with Enter, then the list the pointer file names.
-    ASSERT_TRUE(caller.WaitFor({kDoorPrompt})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {kDoorPrompt})) << caller.Text();
     door.TypeCaller("3");
-    ASSERT_TRUE(caller.WaitFor({"Would you like to see the Top Ten List? [Y/n] >"}))
-        << caller.Now().Text();
-    EXPECT_EQ(caller.Now().FindRow("Would you like to see the Top Ten List?"), 11);
+    ASSERT_TRUE(WaitForScreen(door, {"Would you like to see the Top Ten List? [Y/n] >"}))
+        << caller.Text();
+    EXPECT_EQ(caller.FindRow("Would you like to see the Top Ten List?"), 11);
     door.TypeCaller("\r");
     const std::vector<std::string> list = FileLines(dir.path() / "sampledoor" / "SAMPLE.TOP");
     ASSERT_EQ(list.size(), 14u);
-    ASSERT_TRUE(caller.WaitFor({list.back(), kPause})) << caller.Now().Text();
-    const Screen& top = caller.Now();
-    for (int row = 1; row <= 14; ++row) EXPECT_EQ(top.Row(row), list[row - 1]) << "row " << row;
-    const Screen::Cell second = top.At(5, static_cast<int>(top.Row(5).find("Sam")) + 1);
+    ASSERT_TRUE(WaitForScreen(door, {list.back(), kPause})) << caller.Text();
+    for (int row = 1; row <= 14; ++row) EXPECT_EQ(caller.Row(row), list[row - 1]) << "row " << row;
+    const Screen::Cell second = caller.At(5, static_cast<int>(caller.Row(5).find("Sam")) + 1);
     EXPECT_EQ(second.fg, 6);  // the places after the first: light cyan
     EXPECT_TRUE(second.bold);
     door.TypeCaller("\r");
 
     // Q: the door says goodbye, writes the drop file back and ends; the menu comes back.
-    ASSERT_TRUE(caller.WaitFor({kDoorPrompt})) << caller.Now().Text();
+    ASSERT_TRUE(WaitForScreen(door, {kDoorPrompt})) << caller.Text();
     door.TypeCaller("q");
     ASSERT_TRUE(door.WaitFor([&] { return Count(door.callerBytes(), kMenuPrompt) == 2; }))
-        << caller.Now().Text();
+        << caller.Text();
     const size_t goodbye = door.callerBytes().find("Thank you for using ");
     ASSERT_NE(goodbye, std::string::npos);
     EXPECT_LT(goodbye, door.callerBytes().rfind(kMenuPrompt));
-    ASSERT_TRUE(caller.WaitFor({kMenuPrompt, " 4 About this machine"})) << caller.Now().Text();
-    EXPECT_EQ(caller.Now().Row(1), " 1 The sample door (kit services)");
+    ASSERT_TRUE(WaitForScreen(door, {kMenuPrompt, " 4 About this machine"})) << caller.Text();
+    EXPECT_EQ(caller.Row(1), " 1 The sample door (kit services)");
     ASSERT_TRUE(door.WaitForLocal("Lanternhall v1.2")) << door.local().Text();
     EXPECT_EQ(door.local().Row(1), " 1 The sample door (kit services)");
 
