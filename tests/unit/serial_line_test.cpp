@@ -195,7 +195,9 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         int64_t start = clock.NowMs();
         line.Write(std::string(c.bytes, 'y'));
         EXPECT_GE(clock.NowMs() - start, StreamLine::kWriteStallLimitMs);
-        EXPECT_LT(clock.NowMs() - start, 2 * StreamLine::kWriteStallLimitMs);
+        // The stall limit starts again whenever the line takes a byte, and a pty's buffers
+        // sometimes take a few more after the first wait: allow for one such restart.
+        EXPECT_LE(clock.NowMs() - start, 2 * StreamLine::kWriteStallLimitMs);
         EXPECT_TRUE(line.TakeCarrierNotice());
         EXPECT_TRUE(line.CarrierLost());
         EXPECT_LT(pty.DrainMaster().size(), c.bytes);
@@ -234,6 +236,7 @@ protected:
     void SetUp() override {
         sigaction(SIGHUP, nullptr, &oldHup_);
         sigaction(SIGTERM, nullptr, &oldTerm_);
+        sigaction(SIGINT, nullptr, &oldInt_);
         InstallSignalHandlers();
         ResetHangupSignal();
     }
@@ -241,14 +244,19 @@ protected:
         ResetHangupSignal();
         sigaction(SIGHUP, &oldHup_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
     }
-    struct sigaction oldHup_ {}, oldTerm_ {};
+    struct sigaction oldHup_ {}, oldTerm_ {}, oldInt_ {};
 };
 
+// SIGINT too: only someone outside sends it, and it must not end the door unwritten.
 TEST_F(HangupSignal, TheBbsHangupSignalIsCarrierLoss) {
-    for (int sig : {SIGHUP, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         ResetHangupSignal();
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        ASSERT_NE(now.sa_handler, SIG_DFL) << "the signal would end the process";
         test::ManualClock clock;
         test::PtyPair pty;
         DescriptorLine line(clock, pty.slave(), pty.slave());
