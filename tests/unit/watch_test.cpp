@@ -3,8 +3,12 @@
 #include "kit/core/watch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
 #include "tests/support/session_door.h"
 
 namespace hw {
@@ -287,6 +291,89 @@ TEST(HandleCarrierLoss, GoesLocalWhenTheDoorGoesOn) {
     EXPECT_EQ(f.rec().carrierLost, 1);
     EXPECT_EQ(f.rec().localMode, 1);
     EXPECT_FALSE(f.line.IsOpen());
+}
+
+// The process's handlers for the stop signals, put back as they were afterwards.
+struct StopSignalHandlers {
+    static constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT};
+    struct sigaction saved[3] {};
+    StopSignalHandlers() {
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &saved[i]);
+        InstallSignalHandlers();
+        ResetHangupSignal();
+    }
+    ~StopSignalHandlers() {
+        ResetHangupSignal();
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
+    }
+};
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// With no caller's line there is no carrier to lose: the BBS's hang-up or stop signal ends
+// the door at the next step of the kit, quietly and with the drop file written back.
+TEST(StopSignal, EndsADoorWithoutALineAtTheNextKitStep) {
+    struct Case {
+        const char* name;
+        bool localSwitch;
+        int sig;
+    };
+    const Case cases[] = {
+        {"drop file says LOCAL, SIGTERM", false, SIGTERM},
+        {"drop file says LOCAL, SIGHUP", false, SIGHUP},
+        {"local test mode, SIGINT", true, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopSignalHandlers handlers;
+        SessionDoor s;
+        s.WriteDoorSys({{2, "LOCAL"}});
+        s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
+        s.SetArgs({c.localSwitch ? "LOCAL" : s.dir.File("DOOR.CFG")});
+        ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        ASSERT_EQ(s.rec().localMode, 1);
+        const ino_t before = Inode(s.dir.File("DOOR.SYS"));
+        bool goesOn = false;
+        s.Run([&] {
+            FlushInput(*s.door, 0);
+            goesOn = true;
+        });
+        ASSERT_TRUE(goesOn) << "no signal, no end";
+
+        std::raise(c.sig);
+        bool returned = false;
+        EXPECT_EQ(s.Run([&] {
+                      FlushInput(*s.door, 0);
+                      returned = true;
+                  }),
+                  0);
+        EXPECT_FALSE(returned);
+        if (c.localSwitch) {
+            EXPECT_TRUE(s.ScreenShows("Returning you to DOS"));
+        } else {
+            EXPECT_NE(Inode(s.dir.File("DOOR.SYS")), before) << "the drop file is written back";
+        }
+        EXPECT_EQ(s.line.opens(), 0);
+    }
+}
+
+// A door that went on locally after a carrier loss has had its hang-up: it goes on.
+TEST(StopSignal, ADoorGoneLocalAfterCarrierLossGoesOn) {
+    StopSignalHandlers handlers;
+    WatchFixture f;
+    f.rec().endOnCarrierLoss = 0;
+    std::raise(SIGHUP);
+    f.Run([&] { HandleCarrierLoss(*f.door); });
+    bool returned = false;
+    f.Run([&] {
+        FlushInput(*f.door, 0);
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(f.rec().carrierLost, 1);
 }
 
 }  // namespace
