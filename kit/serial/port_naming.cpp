@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/core/command_line.h"
+
 extern char** environ;
 
 namespace hw {
@@ -65,15 +67,12 @@ LineAddress ResolvePortName(int16_t port, bool fossil) {
 }
 
 bool LineUsesStandardIo(const std::vector<std::string>& args) {
-    // The command line is matched as start-up reads it: joined and upper-cased.
-    std::string line;
-    for (const std::string& a : args) {
-        if (!line.empty()) line += ' ';
-        line += a;
-    }
-    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (line.find("/FD") == std::string::npos || line.find("LOCAL") != std::string::npos)
-        return false;
+    // The switches as start-up reads them, so that a "/fd..." directory in the configuration
+    // path does not take the sysop's console away from a door on a serial device. The IRQ
+    // is of no interest here, so the environment is not asked for it.
+    const CommandLine cl =
+        ParseCommandLine(JoinArguments(args), [](std::string_view) { return std::string(); }, 0);
+    if (!cl.fossil || cl.local) return false;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
         if (entry.substr(0, kEnvPrefix.size()) != kEnvPrefix) continue;
