@@ -9,6 +9,10 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
+#include "kit/console/headless_console.h"
+#include "kit/serial/system_port.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/session_door.h"
 
 namespace hw {
@@ -204,6 +208,42 @@ TEST(TimeCheck, RefreshOfALineThatNoLongerOpensIsCarrierLoss) {
     EXPECT_TRUE(f.ScreenShows("Carrier lost ... Loading Lantern BBS"));
     EXPECT_FALSE(std::filesystem::exists(f.dir.File("HNGWRK.ERR")));
     EXPECT_NE(f.dir.Read("DOOR.SYS").find("\r\n17\r\n"), std::string::npos);
+}
+
+// The same on the real line: a serial device that is gone when the refresh opens it again
+// (an adapter unplugged) ends the door the carrier-loss way, not in the error trap.
+TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
+    test::TempDir dir;
+    const std::string device = dir.File("ttyUSB9");
+    std::filesystem::create_symlink("/dev/null", device);
+    ::setenv("HNGWRK_COM1", device.c_str(), 1);
+    test::ManualClock clock{10, 0, 0};
+    SystemSerialPort port(clock);
+    HeadlessConsole console;
+    Door door(clock, port, console, {"DOOR.CFG"});
+    door.errorLogPath = dir.File("HNGWRK.ERR");
+    CallerRecord& rec = door.rec;
+    rec.dropFileKind = static_cast<int16_t>(DropFileKind::GtuserBbs);  // nothing to write back
+    rec.comPort = 1;
+    rec.baudText = "38400";
+    rec.localDisplay = -1;
+    rec.endOnCarrierLoss = 1;
+    rec.inactivitySeconds = 240;
+    rec.minutesRemaining = 60;
+    rec.cursorRow = rec.cursorCol = 1;
+    rec.bbsName = "Lantern BBS";
+    const int code = RunDoor(door, [&] {
+        OpenCallerLine(door);
+        ASSERT_TRUE(port.IsOpen());
+        door.carrierNoticeEnabled = true;
+        std::filesystem::remove(device);
+        int32_t lastKey = SecondsOfDay(door) - 50;
+        TimeCheck(door, lastKey);
+    });
+    ::unsetenv("HNGWRK_COM1");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
+    EXPECT_NE(console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
 }
 
 TEST(TimeCheck, RefreshThroughADriverThatStopsAnswering) {
