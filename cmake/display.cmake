@@ -18,3 +18,8 @@ list(APPEND HW_UNIT_TESTS
 list(APPEND HW_TEST_SUPPORT
   tests/support/recording_console.cpp
 )
+
+# The sample door: a small door program on the kit, the one a door author reads first. It
+# uses the same process wiring as lhall.
+add_executable(sampledoor examples/sampledoor/sample_door.cpp app/door_process.cpp)
+target_link_libraries(sampledoor PRIVATE hingework)

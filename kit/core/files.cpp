@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <strings.h>
 
 #include "kit/core/errors.h"
@@ -81,6 +82,15 @@ std::string ReadFileHead(std::string_view path, std::size_t maxBytes, int16_t lo
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int16_t location) {
     std::string target(path);
+    // A BBS may link a node's drop file to where it keeps it: replace the file the link
+    // points to, not the link.
+    struct stat lst {};
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+    }
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;

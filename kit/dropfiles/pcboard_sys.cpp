@@ -55,7 +55,6 @@ void PutSwitches(RecordBuffer& b, const CallerRecord& rec) {
     b.PutText(kSysopNext, rec.sysopNextFlag);
 }
 
-
 }  // namespace
 
 void EndWithoutCaller() { throw DoorEnded{0}; }

@@ -24,7 +24,8 @@ enum class UserFields : uint8_t {
 
 /// Reads record rec.userRecordNumber of the user file rec.usersFilePath into
 /// door.drop.userRecord (remembering its file and offset) and takes the fields. A record
-/// number below 1 is RuntimeError 63; a file that cannot be opened, its mapped errno number.
+/// number below 1, or one whose record starts past the end of the file, is RuntimeError 63;
+/// a file that cannot be opened, its mapped errno number.
 void ReadUserRecord(Door& door, UserFields which);
 
 /// The kept record with the written fields set from the caller record. A security level or

@@ -122,7 +122,8 @@ int16_t DayNumber(int32_t year, int32_t month, int32_t day) {
 
 int16_t YymmddDayNumber(std::string_view t) {
     auto part = [&](size_t at) {
-        return at < t.size() ? static_cast<int32_t>(NumericValue(t.substr(at, 2))) : 0;
+        return at < t.size() ? static_cast<int32_t>(RoundHalfEven(NumericValue(t.substr(at, 2))))
+                             : 0;
     };
     int32_t yy = part(0), mm = part(2), dd = part(4);
     // Six-digit dates carry no century; dates of this century must not be counted as the

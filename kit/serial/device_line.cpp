@@ -34,7 +34,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             return false;
         }
         if (!tty_.active()) tty_.Apply(fd, TtyMode::Undo::KeepHangupOff);
-        Attach(fd, fd);
+        Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);
     if (fossil) word = 0x1954;

@@ -1,11 +1,11 @@
 // port_naming — see the header.
 #include "kit/serial/port_naming.h"
 
+#include "kit/core/command_line.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-
-#include "kit/core/command_line.h"
 
 extern char** environ;
 
@@ -67,11 +67,10 @@ LineAddress ResolvePortName(int16_t port, bool fossil) {
 }
 
 bool LineUsesStandardIo(const std::vector<std::string>& args) {
-    // The switches as start-up reads them, so that a "/fd..." directory in the configuration
-    // path does not take the sysop's console away from a door on a serial device. The IRQ
-    // is of no interest here, so the environment is not asked for it.
-    const CommandLine cl =
-        ParseCommandLine(JoinArguments(args), [](std::string_view) { return std::string(); }, 0);
+    // The switches are read exactly as start-up reads them, so that "/FD" inside the
+    // configuration path (doors/fdoor.cfg) is a directory here too. The IRQ plays no part,
+    // so no variable is looked up and nothing can overflow.
+    CommandLine cl = ParseCommandLine(JoinArguments(args), [](std::string_view) { return std::string(); }, 0);
     if (!cl.fossil || cl.local) return false;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);

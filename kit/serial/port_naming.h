@@ -30,8 +30,7 @@ LineAddress ResolvePortName(int16_t port, bool fossil);
 /// What one HNGWRK_COM<n> value names ("fd:N" or a path); None when empty or malformed.
 LineAddress ParseLineName(std::string_view value);
 
-/// True when the command line (the words after the program name) has the "/FD" switch (as
-/// start-up reads it: after the configuration path), no "LOCAL",
+/// True when the command line (the words after the program name) has "/FD", no "LOCAL",
 /// and no HNGWRK_COM<n> names a line other than standard input/output: then the caller's
 /// line is the process's standard input and output and the local console stays headless.
 bool LineUsesStandardIo(const std::vector<std::string>& args);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "kit/core/signals.h"
 
@@ -58,13 +59,15 @@ bool HasModemLines(int fd) {
 
 StreamLine::~StreamLine() { Detach(); }
 
-void StreamLine::Attach(int inFd, int outFd) {
+void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     Detach();
+    ownNonBlockingFile_ = ownNonBlockingFile;
     inFd_ = inFd;
     outFd_ = outFd;
     telnet_ = IsTcpSocket(inFd);
     struct stat st {};
     outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
+    inSocket_ = inFd == outFd ? outSocket_ : fstat(inFd, &st) == 0 && S_ISSOCK(st.st_mode);
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
@@ -98,42 +101,51 @@ void StreamLine::HangUp() {
 }
 
 // Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
-// closed), a reset socket and every other read failure mean the caller is gone.
-void StreamLine::Fill() {
-    if (!IsOpen() || hungUp_) return;
+// closed), a reset socket and every other read failure mean the caller is gone. A read
+// that returns less than it asked for has taken everything there was, so the common case
+// of one key costs one read. Returns whether bytes arrived.
+bool StreamLine::Fill() {
+    if (!IsOpen() || hungUp_) return false;
     if (readPos_ == input_.size()) {
         input_.clear();
         readPos_ = 0;
     }
-    NonBlocking nb(inFd_);
+    // A socket is read with MSG_DONTWAIT, which needs no change of the shared file flags;
+    // a device the line opened itself is non-blocking for good.
+    std::optional<NonBlocking> nb;
+    if (!inSocket_ && !ownNonBlockingFile_) nb.emplace(inFd_);
     char buf[4096];
+    bool got = false;
     while (input_.size() - readPos_ < kMaxBuffered) {
-        ssize_t n = read(inFd_, buf, sizeof buf);
+        ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
         if (n > 0) {
-            std::string_view got(buf, static_cast<std::size_t>(n));
+            got = true;
+            std::string_view bytes(buf, static_cast<std::size_t>(n));
             if (telnet_) {
-                TelnetFilter::Result r = filter_.Feed(got);
+                TelnetFilter::Result r = filter_.Feed(bytes);
                 input_ += r.data;
                 if (!r.replies.empty()) Send(r.replies);
-                if (hungUp_) return;
+                if (hungUp_) return got;
             } else {
-                input_.append(got);
+                input_.append(bytes);
             }
+            if (static_cast<std::size_t>(n) < sizeof buf) return got;
             continue;
         }
         if (n < 0 && errno == EINTR) {
-            if (HangupSignalled()) return;
+            if (HangupSignalled()) return got;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
         HangUp();
-        return;
+        return got;
     }
+    return got;
 }
 
 // The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
-// with modem lines, or a descriptor that reports a hang-up or error.
-bool StreamLine::Gone() {
+// with modem lines, or (when asked to look) a descriptor that reports a hang-up or error.
+bool StreamLine::Gone(bool lookAtDescriptor) {
     if (hungUp_) return true;
     if (HangupSignalled()) {
         HangUp();
@@ -146,6 +158,7 @@ bool StreamLine::Gone() {
             return true;
         }
     }
+    if (!lookAtDescriptor) return false;
     pollfd p[2] = {{inFd_, POLLIN | POLLRDHUP, 0}, {outFd_, 0, 0}};
     nfds_t count = outFd_ != inFd_ ? 2 : 1;
     if (poll(p, count, 0) > 0) {
@@ -167,10 +180,12 @@ void StreamLine::PurgeInput() {
     readPos_ = 0;
 }
 
+// Bytes that arrived in this very call show the descriptor alive, so it is not polled
+// again; a hang-up that came with them is seen at the next test, once they have been read.
 bool StreamLine::DataWaiting() {
     if (!IsOpen()) return false;
-    Fill();
-    if (Gone()) {
+    bool fresh = Fill();
+    if (Gone(!fresh)) {
         notice_ = true;
         return false;
     }
@@ -186,8 +201,8 @@ int StreamLine::ReadByte() {
 
 bool StreamLine::CarrierLost() {
     if (!IsOpen()) return false;
-    Fill();
-    if (!Gone()) return false;
+    bool fresh = Fill();
+    if (!Gone(!fresh)) return false;
     notice_ = true;
     return true;
 }
@@ -201,7 +216,9 @@ void StreamLine::SetDtr(bool on) {
 
 void StreamLine::Write(std::string_view bytes) {
     if (!IsOpen() || bytes.empty()) return;
-    if (Gone()) {
+    // The descriptor is not polled first: writing to a line whose other end has gone fails
+    // by itself (EIO, EPIPE, a reset), and Send takes that as the hang-up.
+    if (Gone(false)) {
         notice_ = true;
         return;
     }
@@ -215,11 +232,13 @@ void StreamLine::Write(std::string_view bytes) {
 // One write() for the whole buffer when the line takes it; otherwise waits for room, each
 // wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
 void StreamLine::Send(std::string_view bytes) {
-    NonBlocking nb(outFd_);
+    std::optional<NonBlocking> nb;
+    if (!outSocket_ && !ownNonBlockingFile_) nb.emplace(outFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
-        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled.
-        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled,
+        // and MSG_DONTWAIT keeps the shared file flags as they are.
+        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                : write(outFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -45,8 +45,10 @@ public:
 
 protected:
     /// Starts using the descriptors (inFd may equal outFd); a stale notice is dropped.
-    /// Bytes received and not yet read before a Detach are still there.
-    void Attach(int inFd, int outFd);
+    /// Bytes received and not yet read before a Detach are still there. ownNonBlockingFile:
+    /// the line opened the descriptor itself with O_NONBLOCK, so no other program shares
+    /// its file flags and they need no setting around each call.
+    void Attach(int inFd, int outFd, bool ownNonBlockingFile = false);
     /// Stops using them; a pending notice goes with the line. Received bytes are kept, so
     /// closing and re-opening the same line loses none of the caller's keys.
     void Detach();
@@ -54,9 +56,9 @@ protected:
     int outFd() const { return outFd_; }
 
 private:
-    void Fill();
+    bool Fill();
     void HangUp();
-    bool Gone();
+    bool Gone(bool lookAtDescriptor = true);
     void Send(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
 
@@ -66,6 +68,8 @@ private:
     int pollFd_{-1};  ///< epoll set of the input and the hang-up signal's wake descriptor
     bool telnet_{false};
     bool outSocket_{false};
+    bool inSocket_{false};
+    bool ownNonBlockingFile_{false};
     bool modemLines_{false};
     bool hungUp_{false};
     bool notice_{false};

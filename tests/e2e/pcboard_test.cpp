@@ -130,5 +130,19 @@ TEST_F(PcboardNodeRun, UsersSysQuitWritesTheBlockAndPcboardSysBack) {
     EXPECT_EQ(ToString(block), ToString(want));
 }
 
+TEST_F(PcboardNodeRun, APcboardSysLeftByAHangUpEndsTheDoorAtOnce) {
+    MakeNode(0, "PCBOARD.SYS");
+    // What a door that hung up leaves: the switches, the sysop-next character, blanks.
+    std::string hungUp = "-1 0-1 0N" + std::string(119, ' ');
+    dir.Write("PCBOARD.SYS", hungUp);
+    DoorRun door(dir.path(), {"DOOR.CFG"});
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.callerBytes(), "");
+    EXPECT_FALSE(door.local().Contains("Error")) << door.local().Text();
+    EXPECT_EQ(dir.Read("PCBOARD.SYS"), hungUp);
+    EXPECT_EQ(dir.Read("USERS"), node->UserFile());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
+}
+
 }  // namespace
 }  // namespace hw::e2e

@@ -36,6 +36,16 @@ TEST(Files, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, ReplacingALinkedDropFileReplacesWhatItPointsTo) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("store"));
+    dir.Write("store/DOOR.SYS", "old\r\n");
+    std::filesystem::create_symlink(dir.File("store/DOOR.SYS"), dir.File("DOOR.SYS"));
+    ReplaceFile(dir.File("DOOR.SYS"), "new\r\n", 31);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("DOOR.SYS")));
+    EXPECT_EQ(dir.Read("store/DOOR.SYS"), "new\r\n");
+}
+
 TEST(Files, FailedReplaceLeavesTheOldFileWhole) {
     test::TempDir dir;
     std::string p = dir.Write("DOOR.SYS", "as the BBS wrote it");

@@ -82,16 +82,14 @@ TEST_F(PortEnv, StandardIoIsTheLineOnlyInDriverModeWithNoOtherLineNamed) {
         {"driver switch", {"DOOR.CFG", "/FD"}, nullptr, nullptr, true},
         {"lower-case switch", {"door.cfg", "/fd"}, nullptr, nullptr, true},
         {"switch inside a word", {"DOOR.CFG", "/5/FD"}, nullptr, nullptr, true},
-        {"a directory of the configuration path", {"/home/fdoors/door.cfg"}, nullptr, nullptr,
-         false},
-        {"the same path with the switch", {"/home/fdoors/door.cfg", "/FD"}, nullptr, nullptr,
-         true},
         {"direct mode", {"DOOR.CFG", "/5"}, nullptr, nullptr, false},
         {"no arguments", {}, nullptr, nullptr, false},
         {"local test mode", {"LOCAL", "/FD"}, nullptr, nullptr, false},
         {"another port names a device", {"DOOR.CFG", "/FD"}, nullptr, "/dev/ttyS1", false},
         {"a descriptor other than 0 or 1", {"DOOR.CFG", "/FD"}, "fd:3", nullptr, false},
         {"fd:0 is standard input", {"DOOR.CFG", "/FD"}, "fd:0", nullptr, true},
+        {"/fd inside the configuration path", {"/srv/fdoors/DOOR.CFG"}, nullptr, nullptr, false},
+        {"/fd in the path and as a switch", {"/srv/fdoors/DOOR.CFG", "/FD"}, nullptr, nullptr, true},
     };
     for (const StdioCase& c : cases) {
         SCOPED_TRACE(c.name);

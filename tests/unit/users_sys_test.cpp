@@ -227,6 +227,7 @@ TEST(UsersSys, DayNumbers) {
         {"251231", 46021},  // a real date of this century is not one of 1925
         {"000000", 0},      // no expiration stays day 0
         {"      ", 0},
+        {".91231", static_cast<int16_t>(DayNumber(2001, 12, 31))},  // .9 is rounded, to 1
     };
     for (const Text& t : texts) {
         SCOPED_TRACE(t.yymmdd);
