@@ -86,7 +86,8 @@ ProcSample Sample(pid_t pid) {
     s.cpuNs = std::atoll(sched.c_str());
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.wakeups = std::atoll(line.c_str() + 24);
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            s.wakeups = std::atoll(line.c_str() + 24);
     return s;
 }
 
@@ -195,11 +196,13 @@ private:
 
 // The door's files, written fresh into the run directory before each run.
 const char* const kDoorSys[] = {
-    "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Jane Roe", "Springfield",
-    "555-0100", "555-0101", "SECRET", "100", "12", "01/05/95", "2820", "47", "GR", "24", "N",
-    "1,2,3", "1", "12-31-99", "42", "Z", "10", "20", "0", "9999", "01/01/70", "/bbs/main/",
-    "/bbs/gen/", "Sam Sysop", "Janie", "00:00", "Y", "Y", "N", "7", "0", "01-04-95", "10:00",
-    "09:30", "50", "0", "100", "200", "A comment", "3", "5"};
+    "COM1:",      "38400",     "8",           "1",        "38400",    "Y",      "N",     "Y",
+    "Y",          "Jane Roe",  "Springfield", "555-0100", "555-0101", "SECRET", "100",   "12",
+    "01/05/95",   "2820",      "47",          "GR",       "24",       "N",      "1,2,3", "1",
+    "12-31-99",   "42",        "Z",           "10",       "20",       "0",      "9999",  "01/01/70",
+    "/bbs/main/", "/bbs/gen/", "Sam Sysop",   "Janie",    "00:00",    "Y",      "Y",     "N",
+    "7",          "0",         "01-04-95",    "10:00",    "09:30",    "50",     "0",     "100",
+    "200",        "A comment", "3",           "5"};
 
 void RestoreDoorFiles(const fs::path& dir) {
     fs::create_directories(dir);
@@ -217,7 +220,9 @@ void RestoreDoorFiles(const fs::path& dir) {
 // ---------------------------------------------------------------- the programs
 
 enum class Kind { Lhall, Floor };
-const char* Name(Kind k) { return k == Kind::Lhall ? "lhall" : "floor"; }
+const char* Name(Kind k) {
+    return k == Kind::Lhall ? "lhall" : "floor";
+}
 
 struct Programs {
     std::string lhall, floor, strace;
@@ -280,7 +285,9 @@ public:
     Kind kind() const { return kind_; }
 
     // Waits for the program's prompt (the floor's menu ends with the same one).
-    bool WaitPrompt(int64_t timeoutMs = 10000) { return line_.WaitFor("WHICH?(Q to quit)", 0, timeoutMs); }
+    bool WaitPrompt(int64_t timeoutMs = 10000) {
+        return line_.WaitFor("WHICH?(Q to quit)", 0, timeoutMs);
+    }
 
     // Waits for the end; returns whether it ended within the time and fills the usage.
     bool Reap(int timeoutMs, rusage* usage = nullptr) {
@@ -346,8 +353,8 @@ void PrintTable() {
     for (const Row& r : gRows) widen(r);
     auto line = [&](const Row& r) {
         std::printf("| %-*s | %-*s | %-*s | %-*s | %-*s | %-*s |\n", int(w[0]), r.figure.c_str(),
-                    int(w[1]), r.lhall.c_str(), int(w[2]), r.floor.c_str(), int(w[3]), r.ratio.c_str(),
-                    int(w[4]), r.target.c_str(), int(w[5]), r.verdict.c_str());
+                    int(w[1]), r.lhall.c_str(), int(w[2]), r.floor.c_str(), int(w[3]),
+                    r.ratio.c_str(), int(w[4]), r.target.c_str(), int(w[5]), r.verdict.c_str());
     };
     line(head);
     std::printf("|");
@@ -369,6 +376,11 @@ struct Settings {
 Settings gSet;
 
 fs::path gRoot;
+std::string gOnly;  ///< figures to measure, e.g. "2,7"; empty = all
+
+bool Wanted(char figure) {
+    return gOnly.empty() || gOnly.find(figure) != std::string::npos;
+}
 
 fs::path RunDir(const std::string& name) {
     fs::path d = gRoot / name;
@@ -417,7 +429,9 @@ struct EchoResult {
     double median, p99;
 };
 
-EchoResult Summary(const std::vector<double>& us) { return {Percentile(us, 0.5), Percentile(us, 0.99)}; }
+EchoResult Summary(const std::vector<double>& us) {
+    return {Percentile(us, 0.5), Percentile(us, 0.99)};
+}
 
 struct EchoPair {
     EchoResult lhall, floor;
@@ -524,7 +538,8 @@ std::optional<OutputCost> MeasureOutput(Kind kind) {
             if (eq != std::string::npos) lineFd = l.substr(eq + 2);
             continue;
         }
-        if (lineFd.empty() || (l.rfind("write(" + lineFd + ",", 0) != 0 && l.rfind("writev(" + lineFd + ",", 0) != 0))
+        if (lineFd.empty() ||
+            (l.rfind("write(" + lineFd + ",", 0) != 0 && l.rfind("writev(" + lineFd + ",", 0) != 0))
             continue;
         size_t eq = l.rfind("= ");
         size_t bytes = eq == std::string::npos ? 0 : std::strtoul(l.c_str() + eq + 2, nullptr, 10);
@@ -598,7 +613,7 @@ NodesResult MeasureNodes(Kind kind, int n) {
             r.aloneMedian = Percentile(EchoLatencies(*lines[0], gSet.nodeKeys, 99), 0.5);
         }
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 1; i < n; ++i)
         if (!doors[size_t(i)]->WaitPrompt(60000)) Die("node without prompt");
     std::vector<ProcSample> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) a[size_t(i)] = Sample(doors[size_t(i)]->pid());
@@ -633,11 +648,17 @@ std::string FindStrace() {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--lhall" && i + 1 < argc) gProgs.lhall = argv[++i];
-        else if (a == "--floor" && i + 1 < argc) gProgs.floor = argv[++i];
-        else if (a == "--quick") gSet = Settings{5, 200, 5, 5, 100, {16, 64}};
+        if (a == "--lhall" && i + 1 < argc)
+            gProgs.lhall = argv[++i];
+        else if (a == "--floor" && i + 1 < argc)
+            gProgs.floor = argv[++i];
+        else if (a == "--quick")
+            gSet = Settings{5, 200, 5, 5, 100, {16, 64}};
+        else if (a == "--only" && i + 1 < argc)
+            gOnly = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -658,80 +679,107 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl)) Die("mkdtemp");
     gRoot = tmpl;
 
-    std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN), tmpl);
+    std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                 tmpl);
 
     // 1. idle
-    IdleResult il = MeasureIdle(Kind::Lhall), fl = MeasureIdle(Kind::Floor);
-    AddRow("1 idle at the prompt, % of a core (" + std::to_string(gSet.idleSeconds) + " s)",
-           Fmt("%.4f %%", il.corePercent), Fmt("%.4f %%", fl.corePercent),
-           Fmt("%+.4f points", il.corePercent - fl.corePercent), "within 0.01 points",
-           il.corePercent - fl.corePercent <= 0.01);
-    AddRow("1 idle wake-ups per second", Fmt("%.2f", il.wakeupsPerSecond), Fmt("%.2f", fl.wakeupsPerSecond),
-           Fmt("%+.2f", il.wakeupsPerSecond - fl.wakeupsPerSecond), "<= 1 per second",
-           il.wakeupsPerSecond <= 1.0);
+    if (Wanted('1')) {
+        IdleResult il = MeasureIdle(Kind::Lhall), fl = MeasureIdle(Kind::Floor);
+        AddRow("1 idle at the prompt, % of a core (" + std::to_string(gSet.idleSeconds) + " s)",
+               Fmt("%.4f %%", il.corePercent), Fmt("%.4f %%", fl.corePercent),
+               Fmt("%+.4f points", il.corePercent - fl.corePercent), "within 0.01 points",
+               il.corePercent - fl.corePercent <= 0.01);
+        AddRow("1 idle wake-ups per second", Fmt("%.2f", il.wakeupsPerSecond),
+               Fmt("%.2f", fl.wakeupsPerSecond),
+               Fmt("%+.2f", il.wakeupsPerSecond - fl.wakeupsPerSecond), "<= 1 per second",
+               il.wakeupsPerSecond <= 1.0);
+    }
 
     // 2. echo latency, 5. memory
     EchoPair first{};
-    struct Way {
-        const char* name;
-        bool spaced, tcp;
-    };
-    for (Way w : {Way{"pty, keys 5-35 ms apart", true, false}, Way{"pty, keys back to back", false, false},
-                  Way{"TCP, keys 5-35 ms apart", true, true}, Way{"TCP, keys back to back", false, true}}) {
-        EchoPair e = MeasureEcho(w.spaced, w.tcp);
-        if (first.lhallHwmKb == 0) first = e;
-        AddRow(std::string("2 echo median, ") + w.name, Fmt("%.1f us", e.lhall.median),
-               Fmt("%.1f us", e.floor.median), Ratio(e.lhall.median, e.floor.median), "<= 1.2x",
-               e.lhall.median <= 1.2 * e.floor.median);
-        AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99), Fmt("%.1f us", e.floor.p99),
-               Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x", e.lhall.p99 <= 1.5 * e.floor.p99);
+    if (Wanted('2') || Wanted('5')) {
+        struct Way {
+            const char* name;
+            bool spaced, tcp;
+        };
+        for (Way w : {Way{"pty, keys 5-35 ms apart", true, false},
+                      Way{"pty, keys back to back", false, false},
+                      Way{"TCP, keys 5-35 ms apart", true, true},
+                      Way{"TCP, keys back to back", false, true}}) {
+            EchoPair e = MeasureEcho(w.spaced, w.tcp);
+            if (first.lhallHwmKb == 0) first = e;
+            AddRow(std::string("2 echo median, ") + w.name, Fmt("%.1f us", e.lhall.median),
+                   Fmt("%.1f us", e.floor.median), Ratio(e.lhall.median, e.floor.median), "<= 1.2x",
+                   e.lhall.median <= 1.2 * e.floor.median);
+            AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99),
+                   Fmt("%.1f us", e.floor.p99), Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x",
+                   e.lhall.p99 <= 1.5 * e.floor.p99);
+        }
     }
-    const int64_t hwmL = first.lhallHwmKb, hwmF = first.floorHwmKb;
 
     // 3. start-up
-    double sl = MeasureStartMs(Kind::Lhall), sf = MeasureStartMs(Kind::Floor);
-    AddRow("3 exec to first menu byte, median of " + std::to_string(gSet.startRuns), Fmt("%.2f ms", sl),
-           Fmt("%.2f ms", sf), Fmt("%+.2f ms", sl - sf), "<= floor + 1 ms", sl - sf <= 1.0);
+    if (Wanted('3')) {
+        double sl = MeasureStartMs(Kind::Lhall), sf = MeasureStartMs(Kind::Floor);
+        AddRow("3 exec to first menu byte, median of " + std::to_string(gSet.startRuns),
+               Fmt("%.2f ms", sl), Fmt("%.2f ms", sf), Fmt("%+.2f ms", sl - sf), "<= floor + 1 ms",
+               sl - sf <= 1.0);
+    }
 
     // 4. output cost
-    auto ol = MeasureOutput(Kind::Lhall), of = MeasureOutput(Kind::Floor);
-    if (ol && of) {
-        AddRow("4 writes / bytes for one coloured menu row", Fmt("%.0f write", ol->rowWrites) + Fmt(", %.0f B", double(ol->rowBytes)),
-               "(whole menu in 1)", "-", "1 write per DisplayText", ol->rowWrites == 1);
-        AddRow("4 writes / bytes for the whole menu draw", Fmt("%.0f writes", ol->drawWrites) + Fmt(", %.0f B", double(ol->drawBytes)),
-               Fmt("%.0f write", of->drawWrites) + Fmt(", %.0f B", double(of->drawBytes)),
-               Ratio(ol->drawWrites, of->drawWrites), "3 entries + clear + prompt = 5",
-               ol->drawWrites == 5);
+    if (Wanted('4')) {
+        auto ol = MeasureOutput(Kind::Lhall), of = MeasureOutput(Kind::Floor);
+        if (ol && of) {
+            AddRow("4 writes / bytes for one coloured menu row",
+                   Fmt("%.0f write", ol->rowWrites) + Fmt(", %.0f B", double(ol->rowBytes)),
+                   "(whole menu in 1)", "-", "1 write per DisplayText", ol->rowWrites == 1);
+            AddRow("4 writes / bytes for the whole menu draw",
+                   Fmt("%.0f writes", ol->drawWrites) + Fmt(", %.0f B", double(ol->drawBytes)),
+                   Fmt("%.0f write", of->drawWrites) + Fmt(", %.0f B", double(of->drawBytes)),
+                   Ratio(ol->drawWrites, of->drawWrites), "3 entries + clear + prompt = 5",
+                   ol->drawWrites == 5);
+        }
     }
 
     // 5. memory
-    AddRow("5 peak resident size (VmHWM) while waiting", Fmt("%.2f MiB", double(hwmL) / 1024.0),
-           Fmt("%.2f MiB", double(hwmF) / 1024.0), Ratio(double(hwmL), double(hwmF)), "<= 2 MiB",
-           hwmL <= 2048);
+    if (Wanted('5')) {
+        const int64_t hwmL = first.lhallHwmKb, hwmF = first.floorHwmKb;
+        AddRow("5 peak resident size (VmHWM) while waiting", Fmt("%.2f MiB", double(hwmL) / 1024.0),
+               Fmt("%.2f MiB", double(hwmF) / 1024.0), Ratio(double(hwmL), double(hwmF)),
+               "<= 2 MiB", hwmL <= 2048);
+    }
 
     // 6. hang-up
-    for (bool sighup : {false, true}) {
-        HangupResult hl = MeasureHangup(Kind::Lhall, sighup), hf = MeasureHangup(Kind::Floor, sighup);
-        std::string how = sighup ? "with SIGHUP" : "without SIGHUP";
-        AddRow("6 hang-up " + how + ": to write-back and exit",
-               hl.ms < 0 ? "not within 5 s" : Fmt("%.2f ms", hl.ms) + (hl.wroteBack ? "" : " (no write-back)"),
-               hf.ms < 0 ? "not within 5 s" : Fmt("%.2f ms", hf.ms), hl.ms < 0 ? "-" : Fmt("%+.2f ms", hl.ms - hf.ms),
-               "<= 50 ms", hl.ms >= 0 && hl.ms <= 50 && hl.wroteBack);
-        AddRow("6 hang-up " + how + ": CPU meanwhile", Fmt("%.2f ms", hl.cpuMs), Fmt("%.2f ms", hf.cpuMs),
-               Fmt("%+.2f ms", hl.cpuMs - hf.cpuMs), "no spinning (<= 5 ms)",
-               hl.ms >= 0 && hl.cpuMs <= 5.0);
+    if (Wanted('6')) {
+        for (bool sighup : {false, true}) {
+            HangupResult hl = MeasureHangup(Kind::Lhall, sighup),
+                         hf = MeasureHangup(Kind::Floor, sighup);
+            std::string how = sighup ? "with SIGHUP" : "without SIGHUP";
+            AddRow("6 hang-up " + how + ": to write-back and exit",
+                   hl.ms < 0 ? "not within 5 s"
+                             : Fmt("%.2f ms", hl.ms) + (hl.wroteBack ? "" : " (no write-back)"),
+                   hf.ms < 0 ? "not within 5 s" : Fmt("%.2f ms", hf.ms),
+                   hl.ms < 0 ? "-" : Fmt("%+.2f ms", hl.ms - hf.ms), "<= 50 ms",
+                   hl.ms >= 0 && hl.ms <= 50 && hl.wroteBack);
+            AddRow("6 hang-up " + how + ": CPU meanwhile", Fmt("%.2f ms", hl.cpuMs),
+                   Fmt("%.2f ms", hf.cpuMs), Fmt("%+.2f ms", hl.cpuMs - hf.cpuMs),
+                   "no spinning (<= 5 ms)", hl.ms >= 0 && hl.cpuMs <= 5.0);
+        }
     }
 
     // 7. nodes
-    for (int n : gSet.nodeCounts) {
-        NodesResult nl = MeasureNodes(Kind::Lhall, n), nf = MeasureNodes(Kind::Floor, n);
-        AddRow("7 " + std::to_string(n) + " nodes idle, total % of one core", Fmt("%.4f %%", nl.totalCorePercent),
-               Fmt("%.4f %%", nf.totalCorePercent), Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent),
-               n >= 256 ? "< 0.5 %" : "-", n < 256 || nl.totalCorePercent < 0.5);
-        AddRow("7 " + std::to_string(n) + " nodes, one door's echo median", Fmt("%.1f us", nl.echoMedian),
-               Fmt("%.1f us", nf.echoMedian),
-               Ratio(nl.echoMedian, nl.aloneMedian) + Fmt(" of its %.1f us alone", nl.aloneMedian),
-               "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * nl.aloneMedian);
+    if (Wanted('7')) {
+        for (int n : gSet.nodeCounts) {
+            NodesResult nl = MeasureNodes(Kind::Lhall, n), nf = MeasureNodes(Kind::Floor, n);
+            AddRow("7 " + std::to_string(n) + " nodes idle, total % of one core",
+                   Fmt("%.4f %%", nl.totalCorePercent), Fmt("%.4f %%", nf.totalCorePercent),
+                   Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent),
+                   n >= 256 ? "< 0.5 %" : "-", n < 256 || nl.totalCorePercent < 0.5);
+            AddRow(
+                "7 " + std::to_string(n) + " nodes, one door's echo median",
+                Fmt("%.1f us", nl.echoMedian), Fmt("%.1f us", nf.echoMedian),
+                Ratio(nl.echoMedian, nl.aloneMedian) + Fmt(" of its %.1f us alone", nl.aloneMedian),
+                "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * nl.aloneMedian);
+        }
     }
 
     std::printf("\nlhall against the floor, %ld cores online\n\n", ::sysconf(_SC_NPROCESSORS_ONLN));

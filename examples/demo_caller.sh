@@ -8,6 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/lhall-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$here/LHALL.CFG" "$here/LHALL.DAT" "$here/DOOR.CFG" "$here/DOOR.SYS" "$here/show.sh" "$work/"
+cp -R "$here/sampledoor" "$work/"
+# The sample door's entry finds its program beside lhall.
+HW_BIN_DIR=$(dirname "$lhall")
+export HW_BIN_DIR
 status=0
 (cd "$work" && "$lhall" DOOR.CFG /FD) || status=$?
 echo

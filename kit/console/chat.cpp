@@ -3,6 +3,7 @@
 // keys itself.
 #include "kit/console/chat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -117,7 +118,9 @@ void SysopChat(Door& door) {
                     rec.cursorCol, 1, 0, 0, 0);
         int minutes = ended.hour * 60 + ended.minute - startMinute;
         if (minutes < 0) minutes += 1440;
-        rec.sysopTimeAdjust = static_cast<int16_t>(rec.sysopTimeAdjust - minutes);
+        // Held at the end of the number: on top of the most time already given, turning
+        // round would take it all away.
+        rec.sysopTimeAdjust = static_cast<int16_t>(std::max(rec.sysopTimeAdjust - minutes, -32768));
         UpdateStatusLine(door);
 
         rec.chatActive = 0;

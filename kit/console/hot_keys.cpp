@@ -3,6 +3,9 @@
 // drop file is written back; nothing here writes to the caller except through chat/shell.
 #include "kit/console/hot_keys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "kit/console/chat.h"
@@ -30,6 +33,14 @@ enum KeyCodes : int {
     kRight = 0x4D00,
     kDown = 0x5000,
 };
+
+// The time and level keys have no bounds of their own, but a number held down at its end
+// stays there: turning round would take all the time the sysop meant to give.
+template <class T>
+void Step(T& value, int64_t by) {
+    value = static_cast<T>(std::clamp<int64_t>(int64_t{value} + by, std::numeric_limits<T>::min(),
+                                               std::numeric_limits<T>::max()));
+}
 
 void Flip(Flag& flag) { flag = flag == -1 ? 0 : -1; }
 
@@ -79,19 +90,19 @@ bool DispatchHotKey(Door& door) {
         CallerRecord& rec = door.rec;
         switch (static_cast<uint16_t>(rec.lastKeyCode)) {
             case kUp:
-                rec.sysopTimeAdjust = static_cast<int16_t>(rec.sysopTimeAdjust - 5);
+                Step(rec.sysopTimeAdjust, -5);
                 UpdateStatusLine(door);
                 break;
             case kDown:
-                rec.sysopTimeAdjust = static_cast<int16_t>(rec.sysopTimeAdjust + 5);
+                Step(rec.sysopTimeAdjust, 5);
                 UpdateStatusLine(door);
                 break;
             case kLeft:
-                rec.securityLevel -= 1;
+                Step(rec.securityLevel, -1);
                 UpdateStatusLine(door);
                 break;
             case kRight:
-                rec.securityLevel += 1;
+                Step(rec.securityLevel, 1);
                 UpdateStatusLine(door);
                 break;
             case kEscKey:

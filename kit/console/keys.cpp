@@ -2,6 +2,7 @@
 // Ctrl-A prefix, and the escape window. Owns no descriptor and reads no clock.
 #include "kit/console/keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/console/cp437.h"
@@ -262,7 +263,9 @@ KeyDecoder::Match KeyDecoder::DecodeEscape() {
         const char c = seq[i];
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
-            if (count <= 2) params[count - 1] = params[count - 1] * 10 + (c - '0');
+            // Held at a number no key has, so that a long run of digits cannot turn
+            // round into a real key number.
+            if (count <= 2) params[count - 1] = std::min(params[count - 1] * 10 + (c - '0'), 9999);
         } else if (c == ';') {
             count = (count == 0 ? 1 : count) + 1;
         } else {

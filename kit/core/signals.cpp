@@ -35,6 +35,10 @@ void InstallSignalHandlers() {
     sa.sa_flags = 0;
     sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // An interrupt is a request to stop, as SIGTERM is: the door ends with its drop file
+    // written back instead of dying with the caller's time unrecorded. (The sysop's console
+    // and the caller's line are raw, so their keys never send it.)
+    sigaction(SIGINT, &sa, nullptr);
     struct sigaction pipe {};
     pipe.sa_handler = OnBrokenPipe;
     sigemptyset(&pipe.sa_mask);

@@ -49,6 +49,15 @@ TEST(SysopChat, ChatMinutesAreGivenBack) {
     }
 }
 
+TEST(SysopChat, ChatMinutesOnTopOfTheMostTimeGivenKeepTheCallerOn) {
+    ChatDoor d(10, 15, 0);
+    d.door.rec.sysopTimeAdjust = -32766;
+    d.AskAndChat(7 * 60);
+    ASSERT_TRUE(d.returned) << "the door must not end for want of time";
+    EXPECT_EQ(d.door.rec.sysopTimeAdjust, -32768);
+    EXPECT_EQ(d.door.rec.inputText, "abc");
+}
+
 TEST(SysopChat, BothSidesTypeIntoTheChatAndTheScreenComesBack) {
     ChatDoor d(10, 15, 0);
     d.clock.AtSecond(10, [&] { d.line.Feed("hi\x1b there\r"); });  // the caller's ESC does nothing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "kit/console/input_line.h"
@@ -45,6 +46,39 @@ TEST(DispatchHotKey, TimeAndLevelKeysShowAtOnce) {
         EXPECT_EQ(d.TextAt(25, 15, c.row25.size()), c.row25);
         EXPECT_EQ(std::stoi(d.TextAt(25, 70, 4)), before - c.adjust);
     }
+}
+
+// A sysop who holds an arrow key down long enough reaches the end of the number: the value
+// stays there instead of turning round to the other end (all time taken instead of given).
+TEST(DispatchHotKey, TimeAndLevelKeysStopAtTheEndsOfTheirNumbers) {
+    struct Case {
+        const char* name;
+        int code;
+        int16_t adjust;
+        int32_t level;
+        int16_t wantAdjust;
+        int32_t wantLevel;
+    };
+    const Case cases[] = {
+        {"up at the most time given", 0x4800, -32766, 0, -32768, 0},
+        {"down at the most time taken", 0x5000, 32765, 0, 32767, 0},
+        {"left at the lowest level", 0x4B00, 0, INT32_MIN, 0, INT32_MIN},
+        {"right at the highest level", 0x4D00, 0, INT32_MAX, 0, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.door.rec.sysopTimeAdjust = c.adjust;
+        d.door.rec.securityLevel = c.level;
+        Press(d, c.code);
+        EXPECT_EQ(d.door.rec.sysopTimeAdjust, c.wantAdjust);
+        EXPECT_EQ(d.door.rec.securityLevel, c.wantLevel);
+    }
+    ConsoleDoor d;
+    d.door.rec.minutesLeft = 60;
+    d.door.rec.sysopTimeAdjust = -32766;
+    Press(d, 0x4800);
+    EXPECT_GT(d.door.rec.minutesRemaining, 30000) << "the caller keeps the time given";
 }
 
 TEST(DispatchHotKey, SwitchKeysFlipAndShowTheHelp) {

@@ -80,6 +80,7 @@ const std::vector<Case>& Cases() {
         {"UTF-8 without a PC glyph is dropped", "\xe2\x82\xac" "a", {"a"}},
         {"unknown sequence swallowed", "\x1b[?1;2c" "a", {"a"}},
         {"unknown key number swallowed", "\x1b[99~" "b", {"b"}},
+        {"key number past any int swallowed", "\x1b[4294967311~" "b", {"b"}},
         {"Ctrl-A 1 is F1", "\x01" "1", {Ext(0x3B)}},
         {"Ctrl-A 0 is F10", "\x01" "0", {Ext(0x44)}},
         {"Ctrl-A 5 is F5", "\x01" "5", {Ext(0x3F)}},

@@ -234,6 +234,7 @@ protected:
     void SetUp() override {
         sigaction(SIGHUP, nullptr, &oldHup_);
         sigaction(SIGTERM, nullptr, &oldTerm_);
+        sigaction(SIGINT, nullptr, &oldInt_);
         InstallSignalHandlers();
         ResetHangupSignal();
     }
@@ -241,14 +242,19 @@ protected:
         ResetHangupSignal();
         sigaction(SIGHUP, &oldHup_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
     }
-    struct sigaction oldHup_ {}, oldTerm_ {};
+    struct sigaction oldHup_ {}, oldTerm_ {}, oldInt_ {};
 };
 
+// SIGINT too: only someone outside sends it, and it must not end the door unwritten.
 TEST_F(HangupSignal, TheBbsHangupSignalIsCarrierLoss) {
-    for (int sig : {SIGHUP, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         ResetHangupSignal();
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        ASSERT_NE(now.sa_handler, SIG_DFL) << "the signal would end the process";
         test::ManualClock clock;
         test::PtyPair pty;
         DescriptorLine line(clock, pty.slave(), pty.slave());

@@ -93,6 +93,8 @@ const std::vector<Case>& Cases() {
         {"SGR: 90-97 are the bright colours", 1, 25, Esc("[94mx"), {{1, 1, 0x0978}}},
         {"SGR: 256-colour parameters are not read as colours", 1, 25,
          Esc("[38;5;31m") + Esc("[48;2;1;44;3mx"), {{1, 1, 0x0778}}},
+        {"SGR: an extended colour as the last parameter that is kept", 1, 25,
+         Esc("[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;38;5;31m") + Esc("[31;38mx"), {{1, 1, 0x0478}}},
         {"cursor moves stay inside the window", 1, 23,
          Esc("[10;10H") + Esc("[3A") + "u" + Esc("[99B") + "d" + Esc("[99C") + "r" +
              Esc("[1;5H") + Esc("[2D") + "l",

@@ -1,0 +1,49 @@
+// fuzz_door — what the fuzz targets share: one scratch directory for the whole run, a door
+// built from the test doubles around it, and a way to run a kit call that may end the door.
+// Only the fuzz targets use it; it never touches a file outside its directory.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kit/console/headless_console.h"
+#include "kit/core/door.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
+#include "tests/support/temp_dir.h"
+
+namespace hw::fuzz {
+
+/// The scratch directory of this process, emptied by Reset.
+const test::TempDir& Scratch();
+/// Removes every file of the scratch directory.
+void Reset();
+
+/// A door with a manual clock, a scripted line and a headless console, logging its errors
+/// into the scratch directory.
+struct FuzzDoor {
+    test::ManualClock clock;
+    test::ScriptedLine line;
+    HeadlessConsole console;
+    Door door;
+    explicit FuzzDoor(std::vector<std::string> args = {});
+};
+
+/// Runs f; false when it ended the door (DoorEnded, as the error trap does). Anything else
+/// that escapes is a fault and reaches the fuzzer.
+bool Returns(const std::function<void()>& f);
+
+/// Stops the run with a message: an invariant the kit must keep was broken.
+[[noreturn]] void Fail(std::string_view what);
+
+/// The part of data before the first occurrence of mark, and the rest after it; without the
+/// mark, nullopt-like: first is empty and found false.
+struct Parts {
+    bool found{false};
+    std::string_view before;
+    std::string_view after;
+};
+Parts SplitAt(std::string_view data, std::string_view mark);
+
+}  // namespace hw::fuzz
