@@ -15,7 +15,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd examples && ../$(BUILD)/lhall LOCAL
+	cd examples && HW_BIN_DIR=../$(BUILD) ../$(BUILD)/lhall LOCAL
 
 # The demo with a caller: this terminal is the caller's line, on a copy of examples/.
 demo-caller: build

@@ -1,5 +1,5 @@
 // child_program — posix_spawn of /bin/sh and the wait, as system(3) does it, plus the
-// hand-over of the sysop's terminal and of a hang-up signal.
+// hand-over of the sysop's terminal and of a hang-up signal, and the child's door arguments.
 #include "app/child_program.h"
 
 #include <poll.h>
@@ -10,8 +10,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
+#include "kit/core/command_line.h"
 #include "kit/core/errors.h"
+#include "kit/core/numbers.h"
 #include "kit/core/signals.h"
 
 extern char** environ;
@@ -76,9 +81,47 @@ int Spawn(pid_t& pid, const std::string& command) {
     return rc;
 }
 
+// What start-up reads from a command line; nullopt for a line it cannot read.
+std::optional<hw::CommandLine> Read(const std::string& line) {
+    try {
+        return hw::ParseCommandLine(line, hw::GetEnv, 0);
+    } catch (const hw::RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
+std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir) {
+    const std::string given = hw::JoinArguments(args);
+    const std::optional<hw::CommandLine> cl = Read(given);
+    if (!cl) return given;
+    if (cl->local) return "LOCAL";
+    if (cl->configPathAsGiven.empty() || cl->configPathAsGiven.front() == '/') return given;
+    // The child's command line is a shell line with the variable unquoted: the directory
+    // must survive word splitting and pattern expansion as it stands.
+    if (workDir.empty() || workDir.find_first_of(" \t\n*?[") != std::string_view::npos) return given;
+    std::string absolute(workDir);
+    if (absolute.back() != '/') absolute += '/';
+    absolute += cl->configPathAsGiven;
+    const size_t start = given.find_first_not_of(' ');
+    if (const size_t end = given.find(' ', start); end != std::string::npos) absolute += given.substr(end);
+    // The process wiring picks a headless console on "/FD" anywhere in the line.
+    const auto holdsFd = [](const std::string& line) {
+        return hw::Upper(line).find("/FD") != std::string::npos;
+    };
+    const std::optional<hw::CommandLine> child = Read(absolute);
+    const bool same = child && child->local == cl->local && child->fossil == cl->fossil &&
+                      child->irq == cl->irq && holdsFd(absolute) == holdsFd(given);
+    return same ? absolute : given;
+}
+
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
+    // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
+    // variable is kept in the menu's environment, where every later child finds it too.
+    std::error_code cwdError;
+    const std::string workDir = std::filesystem::current_path(cwdError).string();
+    ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
     ConsoleSuspended suspended(door.console);
     KeyboardSignalsIgnored ignored;
     // The hang-up signals stay blocked except inside ppoll, so one that arrives at any

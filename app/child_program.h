@@ -2,12 +2,15 @@
 // The child inherits the door's standard input, output and error, its working directory
 // and its environment unchanged, so a child door finds the caller's line the way the menu
 // did: on standard input and output when the BBS handed the line over that way (/FD), or
-// through the same HNGWRK_COM<n> device otherwise. The sysop's terminal is handed to it in
-// its normal mode and repainted after. The caller's line stays open and is not touched.
+// through the same HNGWRK_COM<n> device otherwise; LHALL_DOOR_ARGS gives it the menu's own
+// door arguments. The sysop's terminal is handed to it in its normal mode and repainted
+// after. The caller's line stays open and is not touched.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/core/door.h"
 
@@ -17,5 +20,13 @@ namespace lhall {
 /// SIGQUIT from the sysop's keyboard reach only the child, and a hang-up signal that reaches
 /// the door is passed on to it. RuntimeError (mapped errno) at location when it cannot start.
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location);
+
+/// The door arguments a child door is handed in LHALL_DOOR_ARGS, from the menu's own words
+/// and its working directory: "LOCAL" in local test mode; otherwise the words as the BBS
+/// gave them, with a relative configuration path made absolute, so that a door that starts
+/// in its own directory still finds the file. The path stays as given when the absolute
+/// form would read differently: a blank or a shell pattern character in the directory, or
+/// a switch ("LOCAL", "/FD", "%IRQ%", "*") the directory's name would add.
+std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir);
 
 }  // namespace lhall

@@ -16,6 +16,7 @@ list(APPEND HW_UNIT_TESTS
   app/menu.cpp
   app/menu_files.cpp
   app/menu_rules.cpp
+  tests/unit/child_program_test.cpp
   tests/unit/menu_files_test.cpp
   tests/unit/menu_rules_test.cpp
   tests/unit/menu_test.cpp

@@ -1,7 +1,8 @@
 // sample_door — a small door built on the Hingework kit, written to be read first by a door
 // author: start-up, the terminal probe, a paged text file, an ANSI screen, the Top Ten offer
-// and the way out. It opens its files by bare name in the current directory (the BBS starts
-// a door in the door's own directory) and never builds a path from anything a caller types.
+// and the way out. Like any door it runs in its own directory (run.sh starts it there) and
+// opens its files there by bare name; the door configuration file on its command line says
+// where the BBS's drop file is. It never builds a path from anything a caller types.
 #include <string>
 
 #include "app/door_process.h"

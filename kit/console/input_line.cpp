@@ -106,6 +106,9 @@ private:
             caller = SerialReadByte(door_) & 0xFF;
             byteRead = caller != 0;
             if (caller == '*' && rec_.useFossil != 0) caller = 0;
+            // Most terminals send DEL for their Backspace key; as a character it would sit
+            // unseen in the answer, so it erases as backspace does.
+            if (caller == 127) caller = 8;
             if (caller != 0) KeyCode(door_, std::string(1, static_cast<char>(caller)));
         }
         if (rec_.carrierLost != 0 && rec_.endOnCarrierLoss == 0) {

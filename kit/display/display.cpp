@@ -261,7 +261,10 @@ void ClearScreen(Door& door, int16_t& bg) {
         else if (bg >= 24 && bg <= 31) bg = static_cast<int16_t>(bg - 24);
         else if (bg >= 32) bg = 0;
 
-        std::string clear = ColorSequence(door, 15, bg) + "\x1b[2J";
+        // ESC[H after the clear: BBS terminals home the cursor on ESC[2J by themselves,
+        // VT100-style ones (xterm, the Linux console) leave it where it was, and
+        // everything the kit writes next at "its" cursor (1, 1) would start there instead.
+        std::string clear = ColorSequence(door, 15, bg) + "\x1b[2J\x1b[H";
         SendToCaller(door, r.ansiTerminal ? std::string_view(clear) : std::string_view("\f"));
 
         if (r.localDisplay) {

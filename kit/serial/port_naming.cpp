@@ -1,6 +1,8 @@
 // port_naming — see the header.
 #include "kit/serial/port_naming.h"
 
+#include "kit/core/command_line.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -65,15 +67,11 @@ LineAddress ResolvePortName(int16_t port, bool fossil) {
 }
 
 bool LineUsesStandardIo(const std::vector<std::string>& args) {
-    // The command line is matched as start-up reads it: joined and upper-cased.
-    std::string line;
-    for (const std::string& a : args) {
-        if (!line.empty()) line += ' ';
-        line += a;
-    }
-    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (line.find("/FD") == std::string::npos || line.find("LOCAL") != std::string::npos)
-        return false;
+    // The switches are read exactly as start-up reads them, so that "/FD" inside the
+    // configuration path (doors/fdoor.cfg) is a directory here too. The IRQ plays no part,
+    // so no variable is looked up and nothing can overflow.
+    CommandLine cl = ParseCommandLine(JoinArguments(args), [](std::string_view) { return std::string(); }, 0);
+    if (!cl.fossil || cl.local) return false;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
         if (entry.substr(0, kEnvPrefix.size()) != kEnvPrefix) continue;

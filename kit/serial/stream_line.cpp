@@ -67,7 +67,10 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     telnet_ = IsTcpSocket(inFd);
     struct stat st {};
     outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
-    inSocket_ = inFd == outFd ? outSocket_ : fstat(inFd, &st) == 0 && S_ISSOCK(st.st_mode);
+    struct stat in {};
+    bool inKnown = fstat(inFd, &in) == 0;
+    inSocket_ = inKnown && S_ISSOCK(in.st_mode);
+    sameFile_ = inFd == outFd || (inKnown && in.st_dev == st.st_dev && in.st_ino == st.st_ino);
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
@@ -103,7 +106,7 @@ void StreamLine::HangUp() {
 // Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
 // closed), a reset socket and every other read failure mean the caller is gone. A read
 // that returns less than it asked for has taken everything there was, so the common case
-// of one key costs one read. Returns whether bytes arrived.
+// of one key costs one read. Returns whether the descriptor answered (bytes, or none yet).
 bool StreamLine::Fill() {
     if (!IsOpen() || hungUp_) return false;
     if (readPos_ == input_.size()) {
@@ -129,16 +132,16 @@ bool StreamLine::Fill() {
             } else {
                 input_.append(bytes);
             }
-            if (static_cast<std::size_t>(n) < sizeof buf) return got;
+            if (static_cast<std::size_t>(n) < sizeof buf) return true;
             continue;
         }
         if (n < 0 && errno == EINTR) {
             if (HangupSignalled()) return got;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         HangUp();
-        return got;
+        return false;
     }
     return got;
 }
@@ -180,12 +183,13 @@ void StreamLine::PurgeInput() {
     readPos_ = 0;
 }
 
-// Bytes that arrived in this very call show the descriptor alive, so it is not polled
-// again; a hang-up that came with them is seen at the next test, once they have been read.
+// A read that has just answered shows the line alive: a pty whose other end has closed
+// answers EIO, a closed or reset socket end of file or an error, and Fill takes those as
+// the hang-up. So the descriptor is polled only when the output is another file.
 bool StreamLine::DataWaiting() {
     if (!IsOpen()) return false;
-    bool fresh = Fill();
-    if (Gone(!fresh)) {
+    bool answered = Fill();
+    if (Gone(!(answered && sameFile_))) {
         notice_ = true;
         return false;
     }
@@ -201,8 +205,8 @@ int StreamLine::ReadByte() {
 
 bool StreamLine::CarrierLost() {
     if (!IsOpen()) return false;
-    bool fresh = Fill();
-    if (!Gone(!fresh)) return false;
+    bool answered = Fill();
+    if (!Gone(!(answered && sameFile_))) return false;
     notice_ = true;
     return true;
 }

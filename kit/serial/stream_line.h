@@ -69,6 +69,7 @@ private:
     bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};
+    bool sameFile_{false};  ///< input and output are one file (one device, one socket)
     bool ownNonBlockingFile_{false};
     bool modemLines_{false};
     bool hungUp_{false};

@@ -304,10 +304,10 @@ TEST(ClearScreen, FoldsTheBackgroundAndClearsBothScreens) {
         std::string want;
     };
     const Case cases[] = {
-        {9, 1, "\x1b[1;37;44m\x1b[2J"},  {40, 0, "\x1b[1;37;40m\x1b[2J"},
-        {-3, -3, "\x1b[1;37;40m\x1b[2J"}, {20, 4, "\x1b[1;37;41m\x1b[2J"},
-        {31, 7, "\x1b[1;37;47m\x1b[2J"},  {32, 0, "\x1b[1;37;40m\x1b[2J"},
-        {6, 6, "\x1b[1;37;43m\x1b[2J"},
+        {9, 1, "\x1b[1;37;44m\x1b[2J\x1b[H"},  {40, 0, "\x1b[1;37;40m\x1b[2J\x1b[H"},
+        {-3, -3, "\x1b[1;37;40m\x1b[2J\x1b[H"}, {20, 4, "\x1b[1;37;41m\x1b[2J\x1b[H"},
+        {31, 7, "\x1b[1;37;47m\x1b[2J\x1b[H"},  {32, 0, "\x1b[1;37;40m\x1b[2J\x1b[H"},
+        {6, 6, "\x1b[1;37;43m\x1b[2J\x1b[H"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bg);
@@ -342,7 +342,7 @@ TEST(ClearScreen, RipTerminalGetsItsResetLocallyAndColourOffIsWhiteOnBlack) {
     rig.door.rec.ansiMode = 0;
     int16_t bg = 4;
     ClearScreen(rig.door, bg);
-    const std::string s = "\x1b[1;37;40m\x1b[2J";
+    const std::string s = "\x1b[1;37;40m\x1b[2J\x1b[H";
     EXPECT_EQ(rig.line.writes(), std::vector<std::string>{s});
     EXPECT_EQ(Head(rig.console.log(), 5), (std::vector<std::string>{"cursor 1,1", "write !|*",
                                                                    "newline", "write " + s,

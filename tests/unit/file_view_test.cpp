@@ -124,7 +124,7 @@ TEST(ShowTextFile, ModesChooseTheClearAndTheWriter) {
         SCOPED_TRACE("mode 1 clears first");
         DisplayRig rig;
         ShowTextFile(rig.door, name, 0, 1);
-        EXPECT_EQ(rig.line.writes(), (std::vector<std::string>{"\x1b[1;37;40m\x1b[2J",
+        EXPECT_EQ(rig.line.writes(), (std::vector<std::string>{"\x1b[1;37;40m\x1b[2J\x1b[H",
                                                                std::string("@one@\0\r\n", 8),
                                                                std::string("two\0\r\n", 6)}));
         EXPECT_EQ(rig.door.rec.cursorRow, 3);

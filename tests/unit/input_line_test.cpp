@@ -265,6 +265,17 @@ TEST(InputLine, AnswerOfManyLinesKeepsEveryPiece) {
     EXPECT_EQ(d.TextAt(2, 1, 7), "xxxxxx ");
 }
 
+// Most terminals send DEL for their Backspace key (and some for Delete): either way the
+// caller means to erase, and DEL never becomes an invisible character of the answer.
+TEST(InputLine, CallersDelErasesLikeBackspace) {
+    ConsoleDoor d;
+    d.line.Feed("ab\x7f" "c\r");
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 10, 0, 0, "", 11, 0, 4, 10, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "ac");
+    EXPECT_NE(d.line.output().find("\b \b"), std::string::npos);
+    EXPECT_EQ(d.TextAt(4, 10, 3), "ac ");
+}
+
 TEST(InputLine, BackspaceWithTheLocalDisplayOffKeepsTheCallerInStep) {
     ConsoleDoor d;
     d.door.rec.localDisplay = 0;

@@ -88,6 +88,8 @@ TEST_F(PortEnv, StandardIoIsTheLineOnlyInDriverModeWithNoOtherLineNamed) {
         {"another port names a device", {"DOOR.CFG", "/FD"}, nullptr, "/dev/ttyS1", false},
         {"a descriptor other than 0 or 1", {"DOOR.CFG", "/FD"}, "fd:3", nullptr, false},
         {"fd:0 is standard input", {"DOOR.CFG", "/FD"}, "fd:0", nullptr, true},
+        {"/fd inside the configuration path", {"/srv/fdoors/DOOR.CFG"}, nullptr, nullptr, false},
+        {"/fd in the path and as a switch", {"/srv/fdoors/DOOR.CFG", "/FD"}, nullptr, nullptr, true},
     };
     for (const StdioCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -195,7 +195,9 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         int64_t start = clock.NowMs();
         line.Write(std::string(c.bytes, 'y'));
         EXPECT_GE(clock.NowMs() - start, StreamLine::kWriteStallLimitMs);
-        EXPECT_LT(clock.NowMs() - start, 2 * StreamLine::kWriteStallLimitMs);
+        // The stall limit starts again whenever the line takes a byte, and a pty's buffers
+        // sometimes take a few more after the first wait: allow for one such restart.
+        EXPECT_LE(clock.NowMs() - start, 2 * StreamLine::kWriteStallLimitMs);
         EXPECT_TRUE(line.TakeCarrierNotice());
         EXPECT_TRUE(line.CarrierLost());
         EXPECT_LT(pty.DrainMaster().size(), c.bytes);

@@ -14,7 +14,7 @@ namespace {
 
 using test::DisplayRig;
 
-const std::string kClear = "\x1b[1;37;40m\x1b[2J";
+const std::string kClear = "\x1b[1;37;40m\x1b[2J\x1b[H";
 const std::string kQuestion =
     "\x1b[11;1f\x1b[1;33;40m                Would you like to see the Top Ten List? [Y/n] > \x1b[0m";
 
