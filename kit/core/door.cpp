@@ -2,6 +2,8 @@
 #include "kit/core/door.h"
 
 #include "kit/core/error_trap.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
 #include "kit/core/watch.h"
 
 namespace hw {
@@ -20,9 +22,15 @@ int RunDoor(Door& door, const std::function<void()>& body) {
 }
 
 void CheckCarrierNotice(Door& door) {
-    if (!door.carrierNoticeEnabled) return;
-    if (!door.line.TakeCarrierNotice()) return;
-    HandleCarrierLoss(door);
+    if (door.carrierNoticeEnabled) {
+        if (door.line.TakeCarrierNotice()) HandleCarrierLoss(door);
+        return;
+    }
+    // With no caller's line to report it as carrier loss (local test mode, a drop file that
+    // says LOCAL), the BBS's hang-up or stop signal would otherwise go unnoticed until the
+    // inactivity limit, and a BBS that kills the door after waiting for it would lose the
+    // write-back. A door already gone local after a carrier loss has had its signal.
+    if (HangupSignalled() && !door.line.IsOpen() && door.rec.carrierLost == 0) EndDoor(door, "N");
 }
 
 namespace detail {

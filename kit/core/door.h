@@ -61,8 +61,8 @@ public:
 /// body returns. A RuntimeError that escapes the body goes to the error trap first.
 int RunDoor(Door& door, const std::function<void()>& body);
 
-/// Acts on a raised carrier notice while it is enabled (HandleCarrierLoss); called between
-/// kit steps only.
+/// Acts on a raised carrier notice while it is enabled (HandleCarrierLoss), and on a hang-up
+/// or stop signal when no line is open (EndDoor "N"); called between kit steps only.
 void CheckCarrierNotice(Door& door);
 
 namespace detail {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <strings.h>
@@ -58,12 +59,17 @@ std::string ResolvePath(std::string_view path) {
 }
 
 std::string ReadWholeFile(std::string_view path, int16_t location) {
+    return ReadFileHead(path, std::string::npos, location);
+}
+
+std::string ReadFileHead(std::string_view path, std::size_t maxBytes, int16_t location) {
     Fd f{::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) ThrowErrno(location);
     std::string data;
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(f.fd, buf, sizeof buf);
+    while (data.size() < maxBytes) {
+        const std::size_t want = std::min(sizeof buf, maxBytes - data.size());
+        ssize_t n = ::read(f.fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowErrno(location);

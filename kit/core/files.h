@@ -20,6 +20,9 @@ std::string ResolvePath(std::string_view path);
 
 /// Reads a whole file; RuntimeError with the mapped errno number (53 when missing) at location.
 std::string ReadWholeFile(std::string_view path, int16_t location);
+/// The same for at most maxBytes from the start of the file: a file of which only the start
+/// matters is never read (or held) whole, however large it is or however long it goes on.
+std::string ReadFileHead(std::string_view path, std::size_t maxBytes, int16_t location);
 
 /// Replaces path with bytes: a new file beside it, written and fsynced, given the old file's
 /// permissions, then renamed over it. On failure the old file stays whole and RuntimeError

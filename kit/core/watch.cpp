@@ -46,9 +46,18 @@ void RefreshLine(Door& door) {
     door.carrierNoticeEnabled = false;
     SerialClose(door);
     WaitSeconds(door, 2);
-    OpenCallerLine(door);
     // A line that no longer opens has lost its caller as surely as a dropped carrier; the
-    // door ends (or goes local) the same way and the drop file is still written back.
+    // door ends (or goes local) the same way and the drop file is still written back. In
+    // direct mode the line reports that as a run-time error, which the kit's open routine
+    // would hand to the error trap, so the line is asked itself here.
+    if (rec.useFossil == 1) {
+        OpenCallerLine(door);  // the driver's own check and message
+    } else {
+        try {
+            door.line.Open(rec.comPort, rec.irqNumber, false);
+        } catch (const RuntimeError&) {
+        }
+    }
     if (!door.line.IsOpen() || SerialCarrierLost(door)) {
         HandleCarrierLoss(door);
     } else {

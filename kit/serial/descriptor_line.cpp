@@ -41,9 +41,10 @@ bool DescriptorLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             return false;
         }
         // A terminal the BBS hands over (its pty, say) would otherwise echo and edit the
-        // caller's keys itself, and every key would come back twice.
-        ttyIn_.Apply(in_, TtyMode::Undo::Exactly);
-        if (!same && isatty(out_) && !(isatty(in_) && SameTerminal(in_, out_)))
+        // caller's keys itself, and every key would come back twice. Set once: a re-open
+        // finds the line still raw (see Close).
+        if (!ttyIn_.active()) ttyIn_.Apply(in_, TtyMode::Undo::Exactly);
+        if (!ttyOut_.active() && !same && isatty(out_) && !(isatty(in_) && SameTerminal(in_, out_)))
             ttyOut_.Apply(out_, TtyMode::Undo::Exactly);
         Attach(in_, out_);
     }
@@ -52,11 +53,19 @@ bool DescriptorLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
     return true;
 }
 
+// The line stays raw while it is closed: the idle refresh closes it for two seconds, and
+// in its cooked mode the terminal would echo the caller's keys and turn CTRL-C or CTRL-Z
+// into signals that kill or stop the door. The BBS's settings go back when the door lets
+// go of the line for good.
 void DescriptorLine::Close() {
     if (!IsOpen()) return;
+    Detach();
+}
+
+DescriptorLine::~DescriptorLine() {
+    Close();
     ttyOut_.Restore();
     ttyIn_.Restore();
-    Detach();
 }
 
 }  // namespace hw

@@ -1,6 +1,7 @@
 // descriptor_line — a line the BBS opened and handed over: standard input/output or an
-// inherited descriptor. A terminal is put in the line's raw mode and put back on close; a
-// TCP socket speaks telnet. The descriptors are never closed: closing only stops using them.
+// inherited descriptor. A terminal is put in the line's raw mode at the first open and put
+// back when the line object goes; a TCP socket speaks telnet. The descriptors are never
+// closed: closing only stops using them.
 #pragma once
 
 #include "kit/serial/stream_line.h"
@@ -15,7 +16,7 @@ bool UsableLineDescriptor(int fd, bool forReading, bool forWriting);
 class DescriptorLine final : public StreamLine {
 public:
     DescriptorLine(Clock& clock, int inFd, int outFd) : StreamLine(clock), in_(inFd), out_(outFd) {}
-    ~DescriptorLine() override { Close(); }
+    ~DescriptorLine() override;
 
     /// The driver "answers" (word 0x1954 in driver mode) when the descriptors are open and
     /// usable; otherwise returns false with errno set.

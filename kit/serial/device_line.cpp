@@ -12,6 +12,7 @@ namespace hw {
 
 DeviceLine::~DeviceLine() {
     Close();
+    tty_.Restore();
     if (keptFd_ >= 0) close(keptFd_);
 }
 
@@ -32,7 +33,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             if (fossil) word = 0;
             return false;
         }
-        tty_.Apply(fd, TtyMode::Undo::KeepHangupOff);
+        if (!tty_.active()) tty_.Apply(fd, TtyMode::Undo::KeepHangupOff);
         Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);
@@ -44,12 +45,15 @@ void DeviceLine::Close() {
     if (!IsOpen()) return;
     int fd = inFd();
     bool pty = isatty(fd) && !hasModemLines();
-    tty_.Restore();
     Detach();
-    if (pty)
+    if (pty) {
+        // Kept raw as well: a pty back in its cooked mode during the idle refresh would echo
+        // the caller's keys and turn CTRL-C or CTRL-Z into signals for the door.
         keptFd_ = fd;
-    else
+    } else {
+        tty_.Restore();
         close(fd);
+    }
 }
 
 }  // namespace hw

@@ -1,7 +1,7 @@
 // device_line — a serial device the door opens by path (direct mode, or a path the sysop
 // names for the port): raw 8-bit, flow control, HUPCL off, DTR up. Closing never hangs
 // the caller up; on a pty, whose last close is itself the hang-up, the descriptor is kept
-// (unused) until the line object goes away.
+// (unused, still raw) until the line object goes away.
 #pragma once
 
 #include <string>

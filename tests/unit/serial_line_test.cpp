@@ -23,6 +23,7 @@
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 #include "kit/serial/system_port.h"
+#include "tests/support/console_door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
@@ -59,7 +60,7 @@ std::string ReadFd(int fd, std::size_t want) {
 
 struct LineKind {
     std::string_view name;
-    bool hangupOnCloseRestored;  ///< HUPCL put back on close (never for a device the door closes)
+    bool hangupOnCloseRestored;  ///< HUPCL put back at the end (never for a device the door closes)
     std::function<std::unique_ptr<StreamLine>(Clock&, test::PtyPair&)> make;
 };
 
@@ -70,7 +71,7 @@ const LineKind kPtyLines[] = {
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DescriptorLine>(c, p.slave(), p.slave()); }},
 };
 
-TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackOnClose) {
+TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackAtTheEnd) {
     for (const LineKind& kind : kPtyLines) {
         SCOPED_TRACE(kind.name);
         test::ManualClock clock;
@@ -109,9 +110,19 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackOnClose) {
         EXPECT_FALSE(line->DataWaiting());
         EXPECT_EQ(line->ReadByte(), -1);
 
+        // Closed for the idle refresh, the line stays raw: the tty must not echo the keys
+        // the caller types meanwhile, nor turn CTRL-C into a signal for the door.
         line->Close();
         EXPECT_FALSE(line->IsOpen());
         EXPECT_EQ(line->PollFd(), -1);
+        termios closed{};
+        tcgetattr(pty.slave(), &closed);
+        EXPECT_FALSE(closed.c_lflag & (ECHO | ICANON | ISIG));
+        ASSERT_TRUE(line->Open(1, word, true));
+        line->Close();
+
+        // The BBS's settings come back when the door lets go of the line.
+        line.reset();
         termios after{};
         tcgetattr(pty.slave(), &after);
         EXPECT_TRUE(after.c_lflag & ECHO);
@@ -435,7 +446,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         SCOPED_TRACE(byPath ? "direct mode, line named by path" : "driver mode, inherited descriptor");
         test::PtyPair pty;
         Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
-        test::ManualClock clock{10, 0, 0};
+        test::ScriptClock clock{10, 0, 0};
         SystemSerialPort port(clock);
         HeadlessConsole console;
         Door door(clock, port, console, {});
@@ -458,9 +469,24 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         pty.WriteMaster("x");
         ASSERT_TRUE(Readable(port.PollFd(), 2000));
         ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
+        // The caller types while the line is closed; the pty's modes are read from its
+        // master end, which sees the slave's.
+        bool typedWhileClosed = false;
+        tcflag_t closedModes = 0;
+        clock.onWait = [&] {
+            if (port.IsOpen() || typedWhileClosed) return;
+            termios t{};
+            tcgetattr(pty.master(), &t);
+            closedModes = t.c_lflag;
+            pty.WriteMaster("z");
+            typedWhileClosed = true;
+        };
         int32_t lastKey = SecondsOfDay(door) - 50;
         int64_t before = clock.NowMs();
         TimeCheck(door, lastKey);
+        clock.onWait = nullptr;
+        ASSERT_TRUE(typedWhileClosed);
+        EXPECT_FALSE(closedModes & (ECHO | ICANON | ISIG)) << "the closed line stays raw";
         EXPECT_GE(clock.NowMs() - before, 1900) << "the refresh waited";
         EXPECT_TRUE(port.IsOpen());
         EXPECT_TRUE(door.carrierNoticeEnabled);
@@ -468,6 +494,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         EXPECT_EQ(rec.carrierLost, 0);
         EXPECT_FALSE(pty.MasterSeesHangup(0));
         EXPECT_EQ(SerialReadByte(door), 'x');
+        EXPECT_EQ(ReadLine(port, 1), "z");
         pty.WriteMaster("y");
         EXPECT_EQ(ReadLine(port, 1), "y");
         EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "kit/core/command_line.h"
 #include "kit/core/hngwrk.h"
@@ -262,26 +263,33 @@ TEST(StartDoor, GtuserPortAndNodeFromTheConfiguration) {
     }
 }
 
-TEST(StartDoor, MissingOrShortConfigurationGoesToTheTrap) {
+TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
     struct Case {
         const char* name;
-        bool write;
-        const char* text;
+        std::optional<std::string> text;  ///< the configuration file; none when missing
+        const char* shown;
         const char* logged;
     };
+    const std::string drop = "DOOR.SYS\r\n";
     const Case cases[] = {
-        {"missing", false, "File not found", "Hingework: ERROR #  53  in Line 10  ON "},
-        {"three lines", true, "Input Past End", "Hingework: ERROR #  62  in Line 10  ON "},
+        {"missing", std::nullopt, "File not found", "Hingework: ERROR #  53  in Line 10  ON "},
+        {"three lines", drop + "BBS\r\nA\r\n", "Input Past End",
+         "Hingework: ERROR #  62  in Line 10  ON "},
+        // Longer than any text the kit holds; and no line end at all, however much follows.
+        {"a line of 32768 characters", drop + "BBS\r\n" + std::string(32768, 'A') + "\r\nB\r\n",
+         "Out of String Space", "Hingework: ERROR #  14  in Line 10  ON "},
+        {"no line ends", std::string(1 << 20, '\0'), "Out of String Space",
+         "Hingework: ERROR #  14  in Line 10  ON "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SessionDoor s;
         s.WriteDoorSys();
         const std::string before = s.dir.Read("DOOR.SYS");
-        if (c.write) s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A"});
+        if (c.text) s.dir.Write("DOOR.CFG", *c.text);
         s.SetArgs({s.dir.File("DOOR.CFG")});
         EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
-        EXPECT_TRUE(s.ScreenShows(std::string(c.text) + "  Aborting......."));
+        EXPECT_TRUE(s.ScreenShows(std::string(c.shown) + "  Aborting......."));
         EXPECT_EQ(s.dir.Read("HNGWRK.ERR").rfind(c.logged, 0), 0u) << s.dir.Read("HNGWRK.ERR");
         EXPECT_EQ(s.dir.Read("DOOR.SYS"), before);
         EXPECT_EQ(s.line.output(), "");

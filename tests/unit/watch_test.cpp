@@ -3,8 +3,16 @@
 #include "kit/core/watch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
+#include "kit/console/headless_console.h"
+#include "kit/serial/system_port.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/session_door.h"
 
 namespace hw {
@@ -202,6 +210,42 @@ TEST(TimeCheck, RefreshOfALineThatNoLongerOpensIsCarrierLoss) {
     EXPECT_NE(f.dir.Read("DOOR.SYS").find("\r\n17\r\n"), std::string::npos);
 }
 
+// The same on the real line: a serial device that is gone when the refresh opens it again
+// (an adapter unplugged) ends the door the carrier-loss way, not in the error trap.
+TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
+    test::TempDir dir;
+    const std::string device = dir.File("ttyUSB9");
+    std::filesystem::create_symlink("/dev/null", device);
+    ::setenv("HNGWRK_COM1", device.c_str(), 1);
+    test::ManualClock clock{10, 0, 0};
+    SystemSerialPort port(clock);
+    HeadlessConsole console;
+    Door door(clock, port, console, {"DOOR.CFG"});
+    door.errorLogPath = dir.File("HNGWRK.ERR");
+    CallerRecord& rec = door.rec;
+    rec.dropFileKind = static_cast<int16_t>(DropFileKind::GtuserBbs);  // nothing to write back
+    rec.comPort = 1;
+    rec.baudText = "38400";
+    rec.localDisplay = -1;
+    rec.endOnCarrierLoss = 1;
+    rec.inactivitySeconds = 240;
+    rec.minutesRemaining = 60;
+    rec.cursorRow = rec.cursorCol = 1;
+    rec.bbsName = "Lantern BBS";
+    const int code = RunDoor(door, [&] {
+        OpenCallerLine(door);
+        ASSERT_TRUE(port.IsOpen());
+        door.carrierNoticeEnabled = true;
+        std::filesystem::remove(device);
+        int32_t lastKey = SecondsOfDay(door) - 50;
+        TimeCheck(door, lastKey);
+    });
+    ::unsetenv("HNGWRK_COM1");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
+    EXPECT_NE(console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
+}
+
 TEST(TimeCheck, RefreshThroughADriverThatStopsAnswering) {
     WatchFixture f(110);
     f.rec().useFossil = 1;
@@ -287,6 +331,89 @@ TEST(HandleCarrierLoss, GoesLocalWhenTheDoorGoesOn) {
     EXPECT_EQ(f.rec().carrierLost, 1);
     EXPECT_EQ(f.rec().localMode, 1);
     EXPECT_FALSE(f.line.IsOpen());
+}
+
+// The process's handlers for the stop signals, put back as they were afterwards.
+struct StopSignalHandlers {
+    static constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT};
+    struct sigaction saved[3] {};
+    StopSignalHandlers() {
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &saved[i]);
+        InstallSignalHandlers();
+        ResetHangupSignal();
+    }
+    ~StopSignalHandlers() {
+        ResetHangupSignal();
+        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
+    }
+};
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// With no caller's line there is no carrier to lose: the BBS's hang-up or stop signal ends
+// the door at the next step of the kit, quietly and with the drop file written back.
+TEST(StopSignal, EndsADoorWithoutALineAtTheNextKitStep) {
+    struct Case {
+        const char* name;
+        bool localSwitch;
+        int sig;
+    };
+    const Case cases[] = {
+        {"drop file says LOCAL, SIGTERM", false, SIGTERM},
+        {"drop file says LOCAL, SIGHUP", false, SIGHUP},
+        {"local test mode, SIGINT", true, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopSignalHandlers handlers;
+        SessionDoor s;
+        s.WriteDoorSys({{2, "LOCAL"}});
+        s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
+        s.SetArgs({c.localSwitch ? "LOCAL" : s.dir.File("DOOR.CFG")});
+        ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        ASSERT_EQ(s.rec().localMode, 1);
+        const ino_t before = Inode(s.dir.File("DOOR.SYS"));
+        bool goesOn = false;
+        s.Run([&] {
+            FlushInput(*s.door, 0);
+            goesOn = true;
+        });
+        ASSERT_TRUE(goesOn) << "no signal, no end";
+
+        std::raise(c.sig);
+        bool returned = false;
+        EXPECT_EQ(s.Run([&] {
+                      FlushInput(*s.door, 0);
+                      returned = true;
+                  }),
+                  0);
+        EXPECT_FALSE(returned);
+        if (c.localSwitch) {
+            EXPECT_TRUE(s.ScreenShows("Returning you to DOS"));
+        } else {
+            EXPECT_NE(Inode(s.dir.File("DOOR.SYS")), before) << "the drop file is written back";
+        }
+        EXPECT_EQ(s.line.opens(), 0);
+    }
+}
+
+// A door that went on locally after a carrier loss has had its hang-up: it goes on.
+TEST(StopSignal, ADoorGoneLocalAfterCarrierLossGoesOn) {
+    StopSignalHandlers handlers;
+    WatchFixture f;
+    f.rec().endOnCarrierLoss = 0;
+    std::raise(SIGHUP);
+    f.Run([&] { HandleCarrierLoss(*f.door); });
+    bool returned = false;
+    f.Run([&] {
+        FlushInput(*f.door, 0);
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(f.rec().carrierLost, 1);
 }
 
 }  // namespace
