@@ -40,7 +40,7 @@ struct StopSignalHandlers {
 // The BBS ends the call while a menu entry runs a command line whose shell has started a
 // program of its own: the hang-up must reach that program too, or it lives on after the
 // door has ended, still holding the sysop's terminal (or, with /FD, the caller's line).
-TEST(AuditSession, DISABLED_HangupWhileAChildRunsReachesTheProgramsItStarted) {
+TEST(AuditSession, HangupWhileAChildRunsReachesTheProgramsItStarted) {
     StopSignalHandlers handlers;
     hw::test::SessionDoor s;
     const std::string fifo = s.dir.File("started");
