@@ -8,6 +8,8 @@
 // the door configuration file's lines 5 and on.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +34,7 @@ constexpr Format kFormats[] = {
     {"USERINFO.DAT", DropFileKind::UserinfoDat}, {"GTUSER.BBS", DropFileKind::GtuserBbs},
     {"TRIBBS.SYS", DropFileKind::TribbsSys},
 };
-constexpr std::size_t kFormatCount = std::size(kFormats);
+[[maybe_unused]] constexpr std::size_t kFormatCount = std::size(kFormats);
 
 // The DOOR.SYS beside a USERINFO.DAT when the input brings none.
 constexpr std::string_view kDoorSys =
@@ -95,6 +97,22 @@ void WriteAsShutDown(fuzz::FuzzDoor& d, const Input& in) {
     if (!fuzz::Returns([&] { PutSys(d.door); })) fuzz::Fail("the write-back of a file that read ended the door");
 }
 
+// With HW_FUZZ_SHOW set in the environment, a broken invariant first shows the files.
+void Show(std::string_view label, std::string_view bytes) {
+    if (!std::getenv("HW_FUZZ_SHOW")) return;
+    std::fprintf(stderr, "--- %.*s (%zu bytes)\n", static_cast<int>(label.size()), label.data(),
+                 bytes.size());
+    for (unsigned char c : bytes) {
+        if (c == '\n')
+            std::fputs("\\n\n", stderr);
+        else if (c >= 32 && c < 127)
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02x", c);
+    }
+    std::fputs("\n", stderr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -123,12 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     in.file.assign(bytes);
 
     std::string once;
+    // TRIBBS.SYS writes a port rate of LOCAL as 0, which reads back as the connect speed: under
+    // a line 13 speed, such a file settles only after one more write-back.
+    bool settlesLater = false;
     {
         fuzz::FuzzDoor d;
         if (!ReadAsStartUp(d, in, in.file)) {
             if (fuzz::Scratch().Read(in.format->name) != in.file) fuzz::Fail("a read that failed changed the file");
             return 0;
         }
+        const CallerRecord& rec = d.door.rec;
+        settlesLater = in.format->kind == DropFileKind::TribbsSys && rec.lockedRateText == "LOCAL" &&
+                       rec.baudText != "LOCAL";
         WriteAsShutDown(d, in);
         once = fuzz::Scratch().Read(in.format->name);
         if (in.format->kind == DropFileKind::GtuserBbs && once != in.file) fuzz::Fail("GTUSER.BBS was written");
@@ -137,9 +161,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             fuzz::Fail("the DOOR.SYS beside USERINFO.DAT was written");
     }
     // What the kit wrote is a drop file like any other: it reads, and is written back as is.
-    fuzz::FuzzDoor again;
-    if (!ReadAsStartUp(again, in, once)) fuzz::Fail("the file written back does not read");
-    WriteAsShutDown(again, in);
-    if (fuzz::Scratch().Read(in.format->name) != once) fuzz::Fail("a second write-back changed the file");
+    std::string previous = once;
+    for (int pass = 0; pass < (settlesLater ? 2 : 1); ++pass) {
+        fuzz::FuzzDoor again;
+        if (!ReadAsStartUp(again, in, previous)) fuzz::Fail("the file written back does not read");
+        WriteAsShutDown(again, in);
+        const std::string next = fuzz::Scratch().Read(in.format->name);
+        if (next == previous) break;
+        if (pass + 1 == (settlesLater ? 2 : 1)) {
+            Show("read", in.file);
+            Show("written", previous);
+            Show("written again", next);
+            fuzz::Fail("a second write-back changed the file");
+        }
+        previous = next;
+    }
     return 0;
 }

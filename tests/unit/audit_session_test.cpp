@@ -1,6 +1,6 @@
-// audit_session_test — faults found in the menu program, kept here until its owner mends
-// them. Each case fails on the code as it stands; they are disabled so the suite stays
-// green, and run with --gtest_also_run_disabled_tests --gtest_filter='AuditSession.*'.
+// audit_session_test — faults found in the menu program's handling of the door session,
+// each as the case that showed it. A case that fails before its fault is mended is added
+// disabled (DISABLED_ prefix), so the suite stays green, and enabled with the mend.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>

@@ -118,6 +118,7 @@ TEST(DoorSys, EdgeCases) {
          }},
         {"empty line 33 writes 32 lines", {{33, ""}}, {}, 32, nullptr},
         {"empty line 34 writes 33 lines", {{34, ""}}, {}, 33, nullptr},
+        {"a line after line 52 is not read and not written", {{53, "EXTRA"}}, {}, 52, nullptr},
         {"date with slashes", {{17, "01/05/95"}}, {{17, "01-05-95"}}, 52,
          [](const R& r) { EXPECT_EQ(r.lastCallDate, "01-05-95"); }},
         {"date with a four-digit year", {{17, "12-31-1994"}}, {{17, "12-31-94"}}, 52, nullptr},
