@@ -301,10 +301,10 @@ private:
                 deadline = std::min(deadline, nowMs + kMutedPollMs);
             }
         }
-        // Without a line to carry it, a stop signal that lands between the pass's check and
-        // this wait would sleep until the deadline: wait on the signal's descriptor too.
+        // A stop signal that lands between the pass's check and this wait would otherwise
+        // sleep until the deadline: wait on the signal's descriptor too.
         const int wakeFd = HangupWakeFd();
-        if (lineFd < 0 && wakeFd >= 0 && rec_.carrierLost == 0 && !HangupSignalled())
+        if (wakeFd >= 0 && rec_.carrierLost == 0 && !HangupSignalled())
             fds[count++] = pollfd{wakeFd, POLLIN, 0};
         const int ready = door_.clock.WaitReadable(std::span<pollfd>(fds, count), deadline);
         // A descriptor that keeps reporting readiness (a hang-up, say) while passes find

@@ -161,12 +161,17 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         out = plain;
     }
 
+    // The caller's copy goes first: the caller waits on the line for an echo, while the
+    // local screen is drawn when the door next waits. Neither side can see the other's order.
+    if (beep != 0) {
+        SendToCaller(door, out + '\a');
+    } else {
+        SendToCaller(door, out);
+    }
     if (r.localDisplay) {
         door.console.SetCursor(r.cursorRow, r.cursorCol);
         if (!out.empty()) door.console.Write(out);
     }
-    if (beep != 0) out += '\a';
-    SendToCaller(door, out);
 
     r.cursorCol = static_cast<int16_t>(
         std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));

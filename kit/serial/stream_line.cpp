@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -74,27 +73,12 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
-    // One descriptor for the wait loop that wakes for input, a hang-up, or the BBS's signal.
-    pollFd_ = epoll_create1(EPOLL_CLOEXEC);
-    if (pollFd_ >= 0) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = inFd;
-        bool ok = epoll_ctl(pollFd_, EPOLL_CTL_ADD, inFd, &ev) == 0;
-        if (ok && HangupWakeFd() >= 0) {
-            ev.data.fd = HangupWakeFd();
-            epoll_ctl(pollFd_, EPOLL_CTL_ADD, HangupWakeFd(), &ev);
-        }
-        if (!ok) {
-            close(pollFd_);
-            pollFd_ = -1;
-        }
-    }
+    // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
+    // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
 }
 
 void StreamLine::Detach() {
-    if (pollFd_ >= 0) close(pollFd_);
-    pollFd_ = inFd_ = outFd_ = -1;
+    inFd_ = outFd_ = -1;
     notice_ = false;
 }
 

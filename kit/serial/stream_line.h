@@ -37,7 +37,7 @@ public:
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
-    int PollFd() const override { return pollFd_ >= 0 ? pollFd_ : inFd_; }
+    int PollFd() const override { return inFd_; }
     bool TakeCarrierNotice() override;
 
     bool speaksTelnet() const { return telnet_; }
@@ -65,7 +65,6 @@ private:
     Clock& clock_;
     int inFd_{-1};
     int outFd_{-1};
-    int pollFd_{-1};  ///< epoll set of the input and the hang-up signal's wake descriptor
     bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};

@@ -276,7 +276,7 @@ TEST_F(HangupSignal, TheBbsHangupSignalIsCarrierLoss) {
         EXPECT_FALSE(Readable(line.PollFd(), 0));
         ::raise(sig);
         EXPECT_TRUE(HangupSignalled());
-        EXPECT_TRUE(Readable(line.PollFd(), 0)) << "a wait in poll() wakes";
+        EXPECT_TRUE(Readable(HangupWakeFd(), 0)) << "a wait in poll() wakes";
         EXPECT_TRUE(line.CarrierLost());
         EXPECT_TRUE(line.TakeCarrierNotice());
         line.Write("gone");
