@@ -46,6 +46,8 @@ void RunMenu(hw::Door& door) {
     // From here a fault of the menu's own steps goes to its handler; faults inside kit
     // routines stay with the kit's error trap. StartDoor keeps no file open, so there is
     // no configuration file to close.
+    // The access file is named from the start, so a missing LHALL.CFG reads
+    // "FILE LHALL.CFG NOT FOUND." rather than naming no file at all.
     std::string currentFile = "LHALL.CFG";
     try {
         bool granted = ReadAccessFile(rec.userName);
