@@ -25,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
-# DisplayText in process. Takes about five minutes; not part of `make test`.
+# DisplayText in process. Takes about seven minutes; not part of `make test`.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	$(BUILD)/bench_driver --lhall $(BUILD)/lhall --floor $(BUILD)/bench_floor

@@ -59,6 +59,39 @@ private:
     hw::LocalConsole& console_;
 };
 
+// Makes group the foreground of the door's controlling terminal (standard input), from
+// the foreground or the background alike.
+void SetForeground(pid_t group) {
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &saved);
+    ::tcsetpgrp(STDIN_FILENO, group);
+    sigaction(SIGTTOU, &saved, nullptr);
+}
+
+// Hands the door's controlling terminal to the child's process group while it runs, when
+// the door has the terminal in the foreground (the sysop's terminal, or a caller's pty the
+// BBS made the door's terminal); gives it back on every way out.
+class TerminalHandedOver {
+public:
+    explicit TerminalHandedOver(pid_t child) {
+        if (::isatty(STDIN_FILENO) != 1 || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+        handed_ = true;
+        SetForeground(child);
+        // A child that read the terminal before it was its own was stopped for that.
+        ::kill(-child, SIGCONT);
+    }
+    ~TerminalHandedOver() {
+        if (handed_) SetForeground(::getpgrp());
+    }
+    TerminalHandedOver(const TerminalHandedOver&) = delete;
+    TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
+
+private:
+    bool handed_{false};
+};
+
 int Spawn(pid_t& pid, const std::string& command) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -73,7 +106,10 @@ int Spawn(pid_t& pid, const std::string& command) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A process group of its own, so that a hang-up reaches every program the command line
+    // starts, and the terminal can be handed to all of them as a shell hands it to a job.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::string sh = "sh", dashC = "-c", line = command;
     char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
     int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
@@ -136,14 +172,17 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
         sigprocmask(SIG_SETMASK, &saved, nullptr);
         throw hw::RuntimeError(hw::ErrorNumberFromErrno(rc), location);
     }
+    TerminalHandedOver handedOver(pid);
     int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     bool hangupPassedOn = false;
     int status = 0;
     for (;;) {
-        // The BBS ending the call is passed on to the child once; the door goes on waiting
-        // for it, then notices the hang-up at its next prompt and writes its drop file back.
+        // The BBS ending the call is passed on, once, to every process of the child's
+        // group (a stopped one is woken to take it); the door goes on waiting for the child,
+        // then notices the hang-up at its next prompt and writes its drop file back.
         if (!hangupPassedOn && hw::HangupSignalled()) {
-            ::kill(pid, SIGHUP);
+            ::kill(-pid, SIGHUP);
+            ::kill(-pid, SIGCONT);
             hangupPassedOn = true;
         }
         if (exited >= 0) {

@@ -24,11 +24,15 @@ list(APPEND HW_UNIT_TESTS
 # Benchmarks (not part of the build or the tests; `make bench`).
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
 
-# lhall is linked statically: a door is started once per call and waits for hours, often
-# many at once, and a static binary both starts faster (no loading and relocation of the
-# shared C++ and C libraries) and maps only the library code it uses (peak resident size
-# 3.2 MiB dynamic, 1.2 MiB static, measured by bench/). Sanitizer builds stay dynamic.
-option(HW_STATIC_LHALL "Link lhall statically" ON)
+# lhall is linked as a static PIE: a door is started once per call and waits for hours,
+# often many at once, and a static binary starts without loading and relocating the shared
+# C++ and C libraries and maps only the library code it uses (peak resident size 3.2 MiB
+# dynamic, 1.5 MiB static, measured by bench/). A static PIE rather than a plain static
+# binary, because the plain one registers its unwind tables and sorts them at the first
+# exception, which cost 2 ms of processor time at every end of the door (EndDoor ends by
+# throwing). The objects are position-independent already (the compiler's default here).
+# Sanitizer builds stay dynamic.
+option(HW_STATIC_LHALL "Link lhall as a static PIE" ON)
 if(HW_STATIC_LHALL AND NOT HW_SANITIZE)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_options lhall PRIVATE -static)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_options lhall PRIVATE -static-pie)
 endif()

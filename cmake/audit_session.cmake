@@ -1,4 +1,4 @@
-# audit_session: faults found in the door session around the menu, as failing (disabled) cases.
+# audit_session: faults found in the door session around the menu, one case each.
 list(APPEND HW_UNIT_TESTS
   tests/unit/audit_session_test.cpp
 )

@@ -12,6 +12,7 @@
 #include "kit/console/hot_keys.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/signals.h"
 #include "kit/core/watch.h"
 #include "kit/display/display.h"
 #include "kit/serial/serial.h"
@@ -279,7 +280,7 @@ private:
         const int64_t keyDeadline = door_.console.KeyDeadlineMs();
         if (keyDeadline >= 0) deadline = std::min(deadline, std::max(keyDeadline, nowMs + 1));
 
-        pollfd fds[2];
+        pollfd fds[3];
         size_t count = 0;
         int lineIndex = -1, consoleIndex = -1;
         const int lineFd = rec_.localMode == 0 ? door_.line.PollFd() : -1;
@@ -300,6 +301,11 @@ private:
                 deadline = std::min(deadline, nowMs + kMutedPollMs);
             }
         }
+        // Without a line to carry it, a stop signal that lands between the pass's check and
+        // this wait would sleep until the deadline: wait on the signal's descriptor too.
+        const int wakeFd = HangupWakeFd();
+        if (lineFd < 0 && wakeFd >= 0 && rec_.carrierLost == 0 && !HangupSignalled())
+            fds[count++] = pollfd{wakeFd, POLLIN, 0};
         const int ready = door_.clock.WaitReadable(std::span<pollfd>(fds, count), deadline);
         // A descriptor that keeps reporting readiness (a hang-up, say) while passes find
         // nothing on it is left out of the next waits, which are then kept short instead.

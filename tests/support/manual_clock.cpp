@@ -34,6 +34,7 @@ LocalTime ManualClock::Local() {
 
 int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
+    if (beforeWait) beforeWait();
     for (pollfd& p : fds) p.revents = 0;
     int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
     if (n > 0) return n;

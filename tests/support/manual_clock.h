@@ -2,6 +2,8 @@
 // descriptors without blocking and, when nothing is ready, jumps to the deadline.
 #pragma once
 
+#include <functional>
+
 #include "kit/core/clock.h"
 
 namespace hw::test {
@@ -20,6 +22,9 @@ public:
     /// Longest single jump a wait without deadline makes (default one hour).
     int64_t idleJumpMs{3600 * 1000};
     int waits{0};  ///< how many waits were made
+    /// Called at the start of every wait, before the descriptors are looked at (a test's
+    /// way of making something happen just as the door goes to sleep).
+    std::function<void()> beforeWait;
 
 private:
     int64_t nowMs_{1'000'000};

@@ -1,6 +1,6 @@
-// audit_session_test — faults found in the menu program, kept here until its owner mends
-// them. Each case fails on the code as it stands; they are disabled so the suite stays
-// green, and run with --gtest_also_run_disabled_tests --gtest_filter='AuditSession.*'.
+// audit_session_test — faults found in the menu program's handling of the door session,
+// each as the case that showed it. A case that fails before its fault is mended is added
+// disabled (DISABLED_ prefix), so the suite stays green, and enabled with the mend.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -40,7 +40,7 @@ struct StopSignalHandlers {
 // The BBS ends the call while a menu entry runs a command line whose shell has started a
 // program of its own: the hang-up must reach that program too, or it lives on after the
 // door has ended, still holding the sysop's terminal (or, with /FD, the caller's line).
-TEST(AuditSession, DISABLED_HangupWhileAChildRunsReachesTheProgramsItStarted) {
+TEST(AuditSession, HangupWhileAChildRunsReachesTheProgramsItStarted) {
     StopSignalHandlers handlers;
     hw::test::SessionDoor s;
     const std::string fifo = s.dir.File("started");

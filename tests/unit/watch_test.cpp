@@ -10,6 +10,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
 #include "kit/console/headless_console.h"
+#include "kit/console/input_line.h"
 #include "kit/serial/system_port.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -398,6 +399,31 @@ TEST(StopSignal, EndsADoorWithoutALineAtTheNextKitStep) {
         }
         EXPECT_EQ(s.line.opens(), 0);
     }
+}
+
+// A stop signal that arrives just as a door without a line goes to sleep at its prompt
+// wakes it at once, not at the next deadline.
+TEST(StopSignal, ArrivingAsTheDoorFallsAsleepWakesItAtOnce) {
+    StopSignalHandlers handlers;
+    SessionDoor s;
+    s.SetArgs({"LOCAL"});
+    ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+    bool raised = false;
+    s.clock.beforeWait = [&] {
+        if (!raised) std::raise(SIGTERM);
+        raised = true;
+    };
+    const int64_t start = s.clock.NowMs();
+    bool returned = false;
+    EXPECT_EQ(s.Run([&] {
+                  InputLine(*s.door, 0, 0, 12, 0, 0, "WHICH?", 13, 0, 0, 0, 1);
+                  returned = true;
+              }),
+              0);
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(s.ScreenShows("Returning you to DOS"));
+    EXPECT_LT(s.clock.NowMs() - start, 1000) << "slept until a deadline";
 }
 
 // A door that went on locally after a carrier loss has had its hang-up: it goes on.
