@@ -53,7 +53,9 @@ make_seeds() {
         for name in DOOR.SYS CALLINFO.BBS DORINFO1.DEF SFDOORS.DAT USERINFO.DAT GTUSER.BBS TRIBBS.SYS; do
             printf '/FD\n%s\r\nTHE BBS\r\nSAM\r\nSYSOP\r\n2\r\n3\r\n' "$name" >"$2/seed_$name"
         done
-        printf 'LOCAL\nDOOR.SYS\r\n' >"$2/seed_local" ;;
+        printf 'LOCAL\nDOOR.SYS\r\n' >"$2/seed_local"
+        printf '#/FD\nDOOR.SYS\r\nTHE BBS\r\nSAM\r\nSYSOP\r\n' >"$2/seed_silent_driver"
+        printf '%s\n' - >"$2/seed_no_path" ;;
     esac
 }
 

@@ -4,7 +4,8 @@
 // may escape, and no drop file is read or written outside the scratch directory.
 //
 // Input: the first line is the command line after the configuration path (at most 80
-// bytes); the rest is DOOR.CFG. The scratch directory holds a well-formed drop file of every
+// bytes); the rest is DOOR.CFG. A first line starting with "#" has a driver that does not
+// answer the open; one starting with "-" is a command line without any word. The scratch directory holds a well-formed drop file of every
 // text format, under its usual name, for the configuration to point at.
 #include <unistd.h>
 
@@ -75,9 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const auto& [name, content] : gDropFiles) fuzz::Scratch().Write(name, content);
     fuzz::Scratch().Write("DOOR.CFG", config);
 
-    std::vector<std::string> args{"DOOR.CFG"};
-    if (!switches.empty()) args.emplace_back(switches);
+    bool driverSilent = false, noConfigPath = false;
+    if (!switches.empty() && switches[0] == '#') {
+        driverSilent = true;
+        switches.remove_prefix(1);
+    } else if (!switches.empty() && switches[0] == '-') {
+        noConfigPath = true;
+        switches.remove_prefix(1);
+    }
+    // The configuration path is always DOOR.CFG of the scratch directory, or none at all.
+    std::vector<std::string> args;
+    if (!noConfigPath) {
+        args.emplace_back("DOOR.CFG");
+        if (!switches.empty()) args.emplace_back(switches);
+    }
     fuzz::FuzzDoor d(std::move(args));
+    if (driverSilent) d.line.driverAnswer = 0;
     if (fuzz::Returns([&] { StartDoor(d.door); })) {
         if (!d.door.rec.localMode && !d.line.IsOpen()) fuzz::Fail("a remote door without its line");
         if (fuzz::Returns([&] { EndDoor(d.door, "N"); })) fuzz::Fail("EndDoor returned");
