@@ -55,6 +55,12 @@ std::string WithLine(std::string_view text, std::size_t n, std::string_view line
     return JoinText(lines, eol);
 }
 
+std::string WithLines(std::string_view text, const LineEdits& edits) {
+    std::string out(text);
+    for (const auto& [n, line] : edits) out = WithLine(out, n, line);
+    return out;
+}
+
 Outcome Returned() { return {}; }
 Outcome Trapped(int number, int location) { return {true, number, location}; }
 void PrintTo(const Outcome& o, std::ostream* os) {
@@ -102,6 +108,49 @@ Outcome DropDoor::Read() {
 
 Outcome DropDoor::Write() {
     return Run([&] { PutSys(door); });
+}
+
+WriteBackCase::WriteBackCase(std::string_view name, LineEdits in, LineEdits out,
+                             std::function<void(CallerRecord&)> check)
+    : name(name), in(std::move(in)), out(std::move(out)), check(std::move(check)) {}
+
+WriteBackCase::WriteBackCase(std::string_view name, LineEdits in, LineEdits out,
+                             std::size_t outLines, std::function<void(CallerRecord&)> check)
+    : name(name), in(std::move(in)), out(std::move(out)), outLines(outLines),
+      check(std::move(check)) {}
+
+void ExpectEachReadsAndWritesBack(std::string_view name, std::string_view fixture,
+                                  std::span<const WriteBackCase> cases,
+                                  const std::function<void(DropDoor&)>& setup) {
+    for (const WriteBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string in = WithLines(fixture, c.in);
+        std::string want = WithLines(in, c.out);
+        if (c.outLines) {
+            std::vector<std::string> wantLines = SplitText(want);
+            wantLines.resize(*c.outLines);
+            want = JoinText(wantLines);
+        }
+        DropDoor d;
+        if (setup) setup(d);
+        d.Put(name, in);
+        ASSERT_EQ(d.Read(), Returned());
+        if (c.check) c.check(d.door.rec);
+        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
+        ASSERT_EQ(d.Write(), Returned());
+        EXPECT_EQ(d.dir.Read(name), want);
+    }
+}
+
+void ExpectEachTrapsAndStays(std::string_view name, int location,
+                             std::span<const MalformedCase> cases) {
+    for (const MalformedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropDoor d;
+        d.Put(name, c.bytes);
+        EXPECT_EQ(d.Read(), Trapped(c.number, location));
+        EXPECT_EQ(d.dir.Read(name), c.bytes);
+    }
 }
 
 void ExpectEveryCutReadsOrTraps(std::string_view name, std::string_view bytes,

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -59,13 +57,7 @@ TEST(CallinfoBbs, WriteBackChangesOnlyTheMinutes) {
 }
 
 TEST(CallinfoBbs, EdgeCases) {
-    struct Case {
-        std::string_view name;
-        std::vector<std::pair<std::size_t, std::string>> in;
-        std::vector<std::pair<std::size_t, std::string>> out;
-        std::function<void(const R&)> check;
-    };
-    const Case cases[] = {
+    const test::WriteBackCase cases[] = {
         {"code 5 is local", {{2, "5"}}, {},
          [](const R& r) {
              EXPECT_EQ(r.baudText, "LOCAL");
@@ -91,20 +83,7 @@ TEST(CallinfoBbs, EdgeCases) {
         {"date line with slashes", {{18, "03/15/95 12:00"}}, {},
          [](const R& r) { EXPECT_EQ(r.lastCallDate, "03-15-95"); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string in = kFile;
-        for (auto& [n, text] : c.in) in = WithLine(in, n, text);
-        std::string want = in;
-        for (auto& [n, text] : c.out) want = WithLine(want, n, text);
-        DropDoor d;
-        d.Put("CALLINFO.BBS", in);
-        ASSERT_EQ(d.Read(), Returned());
-        c.check(d.door.rec);
-        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
-        ASSERT_EQ(d.Write(), Returned());
-        EXPECT_EQ(d.dir.Read("CALLINFO.BBS"), want);
-    }
+    test::ExpectEachReadsAndWritesBack("CALLINFO.BBS", kFile, cases);
 }
 
 TEST(CallinfoBbs, AThirtyLineFileIsNodeOneAndIsWrittenWithAllLines) {
@@ -124,24 +103,13 @@ TEST(CallinfoBbs, AThirtyLineFileIsNodeOneAndIsWrittenWithAllLines) {
 TEST(CallinfoBbs, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     std::vector<std::string> cut = test::SplitText(kFile);
     cut.resize(28);
-    struct Case {
-        std::string_view name;
-        std::string bytes;
-        int number;
-    };
-    const Case cases[] = {
+    const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kFile, 29, "C2"), 5},
         {"no port line", test::JoinText(cut), 5},
         {"level too large", WithLine(kFile, 4, "3000000000"), 6},
         {"node too large", WithLine(kFile, 35, "70000"), 6},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DropDoor d;
-        d.Put("CALLINFO.BBS", c.bytes);
-        EXPECT_EQ(d.Read(), Trapped(c.number, 20));
-        EXPECT_EQ(d.dir.Read("CALLINFO.BBS"), c.bytes);
-    }
+    test::ExpectEachTrapsAndStays("CALLINFO.BBS", 20, cases);
 }
 
 TEST(CallinfoBbs, EveryCutOfTheFileReadsOrEndsCleanly) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "kit/dropfiles/getsys.h"
 #include "tests/support/drop_door.h"
 
@@ -89,14 +87,7 @@ TEST(DoorSys, SysopSwitchesAndLevelAreWrittenBack) {
 }
 
 TEST(DoorSys, EdgeCases) {
-    struct Case {
-        std::string_view name;
-        std::vector<std::pair<std::size_t, std::string>> in;   // lines changed in the fixture
-        std::vector<std::pair<std::size_t, std::string>> out;  // then changed by the write-back
-        std::size_t outLines;                                  // lines written back
-        std::function<void(const R&)> check;
-    };
-    const Case cases[] = {
+    const test::WriteBackCase cases[] = {
         {"LOCAL in any case is COM0:", {{1, "local"}}, {{1, "COM0:"}}, 52,
          [](const R& r) {
              EXPECT_EQ(r.comPort, 0);
@@ -135,23 +126,7 @@ TEST(DoorSys, EdgeCases) {
         {"blanks around values go", {{10, "  JOHN Q CALLER  "}, {24, "  3"}}, {{10, "JOHN Q CALLER"}, {24, "3"}}, 52,
          nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string in = kCrLf;
-        for (auto& [n, text] : c.in) in = WithLine(in, n, text);
-        std::string want = in;
-        for (auto& [n, text] : c.out) want = WithLine(want, n, text);
-        std::vector<std::string> wantLines = test::SplitText(want);
-        wantLines.resize(c.outLines);
-
-        DropDoor d;
-        d.Put("DOOR.SYS", in);
-        ASSERT_EQ(d.Read(), Returned());
-        if (c.check) c.check(d.door.rec);
-        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
-        ASSERT_EQ(d.Write(), Returned());
-        EXPECT_EQ(d.dir.Read("DOOR.SYS"), test::JoinText(wantLines));
-    }
+    test::ExpectEachReadsAndWritesBack("DOOR.SYS", kCrLf, cases);
 }
 
 TEST(DoorSys, AShortFileReadsEmptyFieldsAndWritesThirtyTwoLines) {
@@ -173,12 +148,7 @@ TEST(DoorSys, AShortFileReadsEmptyFieldsAndWritesThirtyTwoLines) {
 }
 
 TEST(DoorSys, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
-    struct Case {
-        std::string_view name;
-        std::string bytes;
-        int number;
-    };
-    const Case cases[] = {
+    const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kCrLf, 1, "CO"), 5},
         {"empty file", "", 5},
         {"level too large", WithLine(kCrLf, 15, "99999999999"), 6},
@@ -186,13 +156,7 @@ TEST(DoorSys, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
         {"line too long", WithLine(kCrLf, 10, std::string(40000, 'J')), 14},
         {"binary garbage", std::string("\x01\x02\r\n\x80\xff\xfe", 7), 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DropDoor d;
-        d.Put("DOOR.SYS", c.bytes);
-        EXPECT_EQ(d.Read(), Trapped(c.number, 30));
-        EXPECT_EQ(d.dir.Read("DOOR.SYS"), c.bytes);
-    }
+    test::ExpectEachTrapsAndStays("DOOR.SYS", 30, cases);
 }
 
 TEST(DoorSys, EveryCutOfTheFileReadsOrEndsCleanly) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -75,14 +73,7 @@ TEST(DorinfoDef, NodeFromTheFileName) {
 }
 
 TEST(DorinfoDef, EdgeCases) {
-    struct Case {
-        std::string_view name;
-        std::vector<std::pair<std::size_t, std::string>> in;
-        std::vector<std::pair<std::size_t, std::string>> out;
-        std::size_t outLines;
-        std::function<void(R&)> checkAndChange;
-    };
-    const Case cases[] = {
+    const test::WriteBackCase cases[] = {
         {"COM0 is local", {{4, "COM0"}}, {}, 13,
          [](R& r) {
              EXPECT_EQ(r.comPort, 0);
@@ -108,43 +99,17 @@ TEST(DorinfoDef, EdgeCases) {
          [](R& r) { EXPECT_EQ(r.securityLevel, -5); }},
         {"level without its blank gets one", {{11, "100"}}, {{11, " 100"}}, 13, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string in = kFile;
-        for (auto& [n, text] : c.in) in = WithLine(in, n, text);
-        std::string want = in;
-        for (auto& [n, text] : c.out) want = WithLine(want, n, text);
-        std::vector<std::string> wantLines = test::SplitText(want);
-        wantLines.resize(c.outLines);
-        DropDoor d;
-        d.Put("DORINFO1.DEF", in);
-        ASSERT_EQ(d.Read(), Returned());
-        if (c.checkAndChange) c.checkAndChange(d.door.rec);
-        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
-        ASSERT_EQ(d.Write(), Returned());
-        EXPECT_EQ(d.dir.Read("DORINFO1.DEF"), test::JoinText(wantLines));
-    }
+    test::ExpectEachReadsAndWritesBack("DORINFO1.DEF", kFile, cases);
 }
 
 TEST(DorinfoDef, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
-    struct Case {
-        std::string_view name;
-        std::string bytes;
-        int number;
-    };
-    const Case cases[] = {
+    const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kFile, 4, "C2"), 5},
         {"level too large", WithLine(kFile, 11, "9999999999"), 6},
         {"minutes too large", WithLine(kFile, 12, "40000"), 6},
         {"a three-line file", "BBS\r\nSAM\r\nSYSOP\r\n", 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DropDoor d;
-        d.Put("DORINFO1.DEF", c.bytes);
-        EXPECT_EQ(d.Read(), Trapped(c.number, 40));
-        EXPECT_EQ(d.dir.Read("DORINFO1.DEF"), c.bytes);
-    }
+    test::ExpectEachTrapsAndStays("DORINFO1.DEF", 40, cases);
 }
 
 TEST(DorinfoDef, EveryCutOfTheFileReadsOrEndsCleanly) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -14,7 +12,6 @@ namespace {
 using test::DropDoor;
 using test::Fixture;
 using test::Returned;
-using test::Trapped;
 using test::WithLine;
 using R = CallerRecord;
 
@@ -59,13 +56,7 @@ TEST(SfdoorsDat, WriteBackChangesOnlyTheMinutes) {
 }
 
 TEST(SfdoorsDat, EdgeCases) {
-    struct Case {
-        std::string_view name;
-        std::vector<std::pair<std::size_t, std::string>> in;
-        std::vector<std::pair<std::size_t, std::string>> out;
-        std::function<void(R&)> checkAndChange;
-    };
-    const Case cases[] = {
+    const test::WriteBackCase cases[] = {
         {"speed 0 is local", {{5, "0"}}, {},
          [](R& r) { EXPECT_EQ(r.baudText, "LOCAL"); }},
         {"a speed that is no number is local", {{5, "FAST"}}, {{5, "0"}},
@@ -87,20 +78,7 @@ TEST(SfdoorsDat, EdgeCases) {
         {"a changed time value is written in seconds", {}, {{16, "120"}},
          [](R& r) { r.sfTimeValue = 2; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string in = kFile;
-        for (auto& [n, text] : c.in) in = WithLine(in, n, text);
-        std::string want = in;
-        for (auto& [n, text] : c.out) want = WithLine(want, n, text);
-        DropDoor d;
-        d.Put("SFDOORS.DAT", in);
-        ASSERT_EQ(d.Read(), Returned());
-        c.checkAndChange(d.door.rec);
-        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
-        ASSERT_EQ(d.Write(), Returned());
-        EXPECT_EQ(d.dir.Read("SFDOORS.DAT"), want);
-    }
+    test::ExpectEachReadsAndWritesBack("SFDOORS.DAT", kFile, cases);
 }
 
 TEST(SfdoorsDat, WithoutLine33ItIsWrittenWith32Lines) {
@@ -115,24 +93,13 @@ TEST(SfdoorsDat, WithoutLine33ItIsWrittenWith32Lines) {
 }
 
 TEST(SfdoorsDat, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
-    struct Case {
-        std::string_view name;
-        std::string bytes;
-        int number;
-    };
-    const Case cases[] = {
+    const test::MalformedCase cases[] = {
         {"level too large", WithLine(kFile, 11, "99999999999"), 6},
         {"time value too large", WithLine(kFile, 16, "999999999999"), 6},
         {"node too large", WithLine(kFile, 24, "40000"), 6},
         {"line too long", WithLine(kFile, 2, std::string(33000, 'J')), 14},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DropDoor d;
-        d.Put("SFDOORS.DAT", c.bytes);
-        EXPECT_EQ(d.Read(), Trapped(c.number, 120));
-        EXPECT_EQ(d.dir.Read("SFDOORS.DAT"), c.bytes);
-    }
+    test::ExpectEachTrapsAndStays("SFDOORS.DAT", 120, cases);
 }
 
 TEST(SfdoorsDat, EveryCutOfTheFileReads) {

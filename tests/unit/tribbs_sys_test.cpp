@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -14,16 +12,20 @@ namespace {
 using test::DropDoor;
 using test::Fixture;
 using test::Returned;
-using test::Trapped;
 using test::WithLine;
 using R = CallerRecord;
 
 const std::string kFile = Fixture("tribbs_sys/blanks_kept.sys");
 
-TEST(TribbsSys, ReadsARemoteCallerKeepingBlanks) {
-    DropDoor d;
+// The sysop's names as the configuration gave them, for the reader to keep or replace.
+void SetConfiguredSysop(DropDoor& d) {
     d.door.rec.sysopFirstName = "FROM";
     d.door.rec.sysopLastName = "CONFIG";
+}
+
+TEST(TribbsSys, ReadsARemoteCallerKeepingBlanks) {
+    DropDoor d;
+    SetConfiguredSysop(d);
     d.Put("TRIBBS.SYS", kFile);
     ASSERT_EQ(d.Read(), Returned());
     const R& r = d.door.rec;
@@ -63,13 +65,7 @@ TEST(TribbsSys, WriteBackChangesOnlyTheMinutesAndGraphics) {
 }
 
 TEST(TribbsSys, EdgeCases) {
-    struct Case {
-        std::string_view name;
-        std::vector<std::pair<std::size_t, std::string>> in;
-        std::vector<std::pair<std::size_t, std::string>> out;
-        std::function<void(const R&)> check;
-    };
-    const Case cases[] = {
+    const test::WriteBackCase cases[] = {
         {"speeds 0 and 0 are local", {{13, "0"}, {14, "0"}}, {},
          [](const R& r) {
              EXPECT_EQ(r.baudText, "LOCAL");
@@ -104,42 +100,16 @@ TEST(TribbsSys, EdgeCases) {
              EXPECT_EQ(r.nodeNumber, 3);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string in = kFile;
-        for (auto& [n, text] : c.in) in = WithLine(in, n, text);
-        std::string want = in;
-        for (auto& [n, text] : c.out) want = WithLine(want, n, text);
-        DropDoor d;
-        d.door.rec.sysopFirstName = "FROM";
-        d.door.rec.sysopLastName = "CONFIG";
-        d.Put("TRIBBS.SYS", in);
-        ASSERT_EQ(d.Read(), Returned());
-        c.check(d.door.rec);
-        d.door.rec.minutesRemaining = d.door.rec.minutesLeft;
-        ASSERT_EQ(d.Write(), Returned());
-        EXPECT_EQ(d.dir.Read("TRIBBS.SYS"), want);
-    }
+    test::ExpectEachReadsAndWritesBack("TRIBBS.SYS", kFile, cases, SetConfiguredSysop);
 }
 
 TEST(TribbsSys, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
-    struct Case {
-        std::string_view name;
-        std::string bytes;
-        int number;
-    };
-    const Case cases[] = {
+    const test::MalformedCase cases[] = {
         {"record number too large", WithLine(kFile, 1, "40000"), 6},
         {"level too large", WithLine(kFile, 4, "9999999999"), 6},
         {"line too long", WithLine(kFile, 9, std::string(33000, ' ')), 14},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DropDoor d;
-        d.Put("TRIBBS.SYS", c.bytes);
-        EXPECT_EQ(d.Read(), Trapped(c.number, 73));
-        EXPECT_EQ(d.dir.Read("TRIBBS.SYS"), c.bytes);
-    }
+    test::ExpectEachTrapsAndStays("TRIBBS.SYS", 73, cases);
 }
 
 TEST(TribbsSys, EveryCutOfTheFileReads) {
