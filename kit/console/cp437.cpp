@@ -113,6 +113,30 @@ std::optional<uint8_t> CodePointToCp437(char32_t cp) {
     return std::nullopt;
 }
 
+Utf8Assembler::Step Utf8Assembler::Feed(uint8_t b) {
+    if (left_ > 0) {
+        if ((b & 0xC0) != 0x80) {
+            left_ = 0;
+            return Step::Cut;
+        }
+        code_ = (code_ << 6) | (b & 0x3F);
+        return --left_ > 0 ? Step::More : Step::Done;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        code_ = b & 0x1F;
+        left_ = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        code_ = b & 0x0F;
+        left_ = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+        code_ = b & 0x07;
+        left_ = 3;
+    } else {
+        return Step::NotALead;
+    }
+    return Step::More;
+}
+
 std::string Utf8ToCp437(std::string_view text, char replacement) {
     std::string out;
     size_t i = 0;

@@ -1,6 +1,7 @@
 // cp437 — the PC character set (code page 437) to and from Unicode: every one of the 256
 // codes drawn as its PC glyph (0x01-0x1F as the smileys, arrows and card suits, 0x7F as the
-// house), and the typed keys of a UTF-8 terminal back to CP437. Pure tables, no state.
+// house), and the typed keys of a UTF-8 terminal back to CP437. Pure tables, plus the small
+// UTF-8 assembler that readers taking one byte at a time share.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,23 @@ std::string Utf8ToCp437(std::string_view text, char replacement = '?');
 
 /// Appends the UTF-8 encoding of cp.
 void AppendUtf8(std::string& out, char32_t cp);
+
+/// Builds a code point from UTF-8 arriving one byte at a time. What a cut or stray byte
+/// means (dropped, shown as a mark) is the reader's to say.
+class Utf8Assembler {
+public:
+    enum class Step : uint8_t {
+        More,      ///< a lead or continuation byte; the code point is not complete yet
+        Done,      ///< the code point is complete: CodePoint()
+        NotALead,  ///< outside a sequence, a byte that begins none; nothing taken
+        Cut,       ///< the open sequence ends before its time; this byte is not taken
+    };
+    Step Feed(uint8_t b);
+    char32_t CodePoint() const { return code_; }
+
+private:
+    char32_t code_{0};
+    int left_{0};
+};
 
 }  // namespace hw

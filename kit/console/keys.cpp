@@ -193,7 +193,7 @@ KeyDecoder::Match KeyDecoder::Ground(uint8_t b) {
     }
     if (b >= 0x80) {
         state_ = State::Utf8;
-        utf8Left_ = 0;
+        utf8_ = Utf8Assembler{};
         return Utf8Byte(b);
     }
     return Push(std::string(1, static_cast<char>(b)));
@@ -319,31 +319,20 @@ KeyDecoder::Match KeyDecoder::PrefixKey(uint8_t b) {
 }
 
 KeyDecoder::Match KeyDecoder::Utf8Byte(uint8_t b) {
-    if (utf8Left_ == 0) {  // lead byte
-        if ((b & 0xE0) == 0xC0) {
-            utf8Code_ = b & 0x1F;
-            utf8Left_ = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            utf8Code_ = b & 0x0F;
-            utf8Left_ = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            utf8Code_ = b & 0x07;
-            utf8Left_ = 3;
-        } else {
-            state_ = State::Ground;  // a stray byte: dropped
-            return Match::None;
-        }
+    switch (utf8_.Feed(b)) {
+    case Utf8Assembler::Step::More:
         return Match::Partial;
-    }
-    if ((b & 0xC0) != 0x80) {  // cut short: drop what came, read b afresh
+    case Utf8Assembler::Step::NotALead:
+        state_ = State::Ground;  // a stray byte: dropped
+        return Match::None;
+    case Utf8Assembler::Step::Cut:  // cut short: drop what came, read b afresh
         state_ = State::Ground;
-        utf8Left_ = 0;
         return Ground(b);
+    case Utf8Assembler::Step::Done:
+        break;
     }
-    utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
-    if (--utf8Left_ > 0) return Match::Partial;
     state_ = State::Ground;
-    const auto code = CodePointToCp437(utf8Code_);
+    const auto code = CodePointToCp437(utf8_.CodePoint());
     // Only the PC's own characters are keys; the control-code glyphs are not typed keys.
     if (code && *code >= 0x20) return Push(std::string(1, static_cast<char>(*code)));
     return Match::None;

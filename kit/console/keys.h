@@ -25,6 +25,8 @@
 #include <deque>
 #include <string>
 
+#include "kit/console/cp437.h"
+
 namespace hw {
 
 /// PC scan codes of the extended keys the kit knows by name.
@@ -77,8 +79,7 @@ private:
     std::string seq_;  // the open escape sequence, from its ESC
     int64_t deadlineMs_{-1};
     bool lastWasCr_{false};
-    uint32_t utf8Code_{0};
-    int utf8Left_{0};
+    Utf8Assembler utf8_;
     bool redraw_{false};
     std::deque<std::string> keys_;
 };

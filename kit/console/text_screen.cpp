@@ -234,34 +234,23 @@ void TextScreen::Glyph(uint8_t ch) {
 }
 
 void TextScreen::Utf8Byte(uint8_t b) {
-    if (state_ == State::Utf8 && (b & 0xC0) == 0x80) {
-        utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
-        if (--utf8Left_ == 0) {
-            state_ = State::Ground;
-            Glyph(CodePointToCp437(utf8Code_).value_or('?'));
-        }
+    switch (utf8_.Feed(b)) {
+    case Utf8Assembler::Step::More:
+        state_ = State::Utf8;
         return;
-    }
-    if (state_ == State::Utf8) {  // sequence cut short: show a mark, then read b afresh
+    case Utf8Assembler::Step::Done:
+        state_ = State::Ground;
+        Glyph(CodePointToCp437(utf8_.CodePoint()).value_or('?'));
+        return;
+    case Utf8Assembler::Step::Cut:  // sequence cut short: show a mark, then read b afresh
         state_ = State::Ground;
         Glyph('?');
         Byte(b);
         return;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        utf8Code_ = b & 0x1F;
-        utf8Left_ = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-        utf8Code_ = b & 0x0F;
-        utf8Left_ = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-        utf8Code_ = b & 0x07;
-        utf8Left_ = 3;
-    } else {
+    case Utf8Assembler::Step::NotALead:
         Glyph('?');
         return;
     }
-    state_ = State::Utf8;
 }
 
 void TextScreen::LineFeed() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/console/cp437.h"
+
 namespace hw {
 
 constexpr int kScreenRows = 25;
@@ -113,8 +115,7 @@ private:
     uint8_t privateMarker_{0};
     bool intermediate_{false};
     int musicBytes_{0};
-    uint32_t utf8Code_{0};
-    int utf8Left_{0};
+    Utf8Assembler utf8_;
 };
 
 }  // namespace hw
