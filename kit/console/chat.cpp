@@ -80,17 +80,30 @@ void RepaintScreen(Door& door, const std::vector<uint16_t>& saved) {
     });
 }
 
+CallerView SaveCallerView(Door& door) {
+    CallerView view;
+    view.screen.resize(kScreenCells);
+    ScrSave(door, view.screen, 0, 1);
+    view.row = door.rec.cursorRow;
+    view.col = door.rec.cursorCol;
+    view.answer = door.rec.inputText;
+    return view;
+}
+
+void RestoreCallerView(Door& door, const CallerView& view) {
+    RepaintScreen(door, view.screen);
+    door.rec.cursorRow = view.row;
+    door.rec.cursorCol = view.col;
+    DisplayText(door, std::string_view{}, 15, 0, 0, 0, view.row, view.col, 0, 0, 0, 0);
+    door.rec.inputText = view.answer;
+}
+
 void SysopChat(Door& door) {
     Guard(door, [&] {
         CallerRecord& rec = door.rec;
         const Flag displayBefore = rec.localDisplay;
         rec.localDisplay = -1;
-        // Each chat or shell keeps its own copy, so a shell opened from a chat does not
-        // overwrite the screen the chat must put back.
-        std::vector<uint16_t> saved(kScreenCells);
-        ScrSave(door, saved, 0, 1);
-        const int16_t row = rec.cursorRow, col = rec.cursorCol;
-        const std::string answer = rec.inputText;
+        const CallerView view = SaveCallerView(door);
 
         int16_t bg = 0;
         ClearScreen(door, bg);
@@ -131,11 +144,7 @@ void SysopChat(Door& door) {
             door.console.ClearWindow();
         }
         PressEnter(door);
-        RepaintScreen(door, saved);
-        rec.cursorRow = row;
-        rec.cursorCol = col;
-        DisplayText(door, std::string_view{}, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-        rec.inputText = answer;
+        RestoreCallerView(door, view);
     });
 }
 

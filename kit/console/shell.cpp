@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "kit/console/chat.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
-#include "kit/display/scrsave.h"
 
 namespace hw {
 namespace {
@@ -97,10 +95,7 @@ void SysopShell(Door& door) {
     Guard(door, [&] {
         CallerRecord& rec = door.rec;
         LocalConsole& con = door.console;
-        std::vector<uint16_t> saved(2000);
-        ScrSave(door, saved, 0, 1);
-        const int16_t row = rec.cursorRow, col = rec.cursorCol;
-        const std::string answer = rec.inputText;
+        const CallerView view = SaveCallerView(door);
 
         NewLines(door, 1);
         DisplayText(door, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -120,11 +115,7 @@ void SysopShell(Door& door) {
         NewLines(door, 2);
         DisplayText(door, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
         PressEnter(door);
-        RepaintScreen(door, saved);
-        rec.cursorRow = row;
-        rec.cursorCol = col;
-        DisplayText(door, std::string_view{}, 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-        rec.inputText = answer;
+        RestoreCallerView(door, view);
     });
 }
 
