@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "kit/core/child_signals.h"
 #include "kit/core/command_line.h"
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
@@ -23,29 +24,6 @@ extern char** environ;
 
 namespace lhall {
 namespace {
-
-// Ignores the keyboard's interrupt signals in the door for the lifetime of the object, as
-// system(3) does, so that CTRL-C in a child ends the child and not the door.
-class KeyboardSignalsIgnored {
-public:
-    KeyboardSignalsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &savedInt_);
-        sigaction(SIGQUIT, &ignore, &savedQuit_);
-    }
-    ~KeyboardSignalsIgnored() {
-        sigaction(SIGINT, &savedInt_, nullptr);
-        sigaction(SIGQUIT, &savedQuit_, nullptr);
-    }
-    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
-    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
-
-private:
-    struct sigaction savedInt_ {};
-    struct sigaction savedQuit_ {};
-};
 
 // Hands the sysop's terminal to the child and takes it back on every way out.
 class ConsoleSuspended {
@@ -59,16 +37,8 @@ private:
     hw::LocalConsole& console_;
 };
 
-// Makes group the foreground of the door's controlling terminal (standard input), from
-// the foreground or the background alike.
-void SetForeground(pid_t group) {
-    struct sigaction ignore {}, saved {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGTTOU, &ignore, &saved);
-    ::tcsetpgrp(STDIN_FILENO, group);
-    sigaction(SIGTTOU, &saved, nullptr);
-}
+// Makes group the foreground of the door's controlling terminal (standard input).
+void SetForeground(pid_t group) { hw::SetTerminalForeground(STDIN_FILENO, group); }
 
 // Hands the door's controlling terminal to the child's process group while it runs, when
 // the door has the terminal in the foreground (the sysop's terminal, or a caller's pty the
@@ -159,7 +129,7 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
     const std::string workDir = std::filesystem::current_path(cwdError).string();
     ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
     ConsoleSuspended suspended(door.console);
-    KeyboardSignalsIgnored ignored;
+    hw::KeyboardSignalsIgnored ignored;  // CTRL-C in a child ends the child, not the door
     // The hang-up signals stay blocked except inside ppoll, so one that arrives at any
     // moment of the wait interrupts it instead of slipping in before a blocking call.
     sigset_t hangups, saved;

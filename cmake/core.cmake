@@ -1,5 +1,6 @@
 # kit/core: caller record, door, errors, numbers, clock, start-up and shut-down, watch, error trap.
 list(APPEND HW_KIT_SOURCES
+  kit/core/child_signals.cpp
   kit/core/clock.cpp
   kit/core/command_line.cpp
   kit/core/door.cpp

@@ -14,34 +14,13 @@
 #include <string>
 
 #include "kit/console/chat.h"
+#include "kit/core/child_signals.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
 
 namespace hw {
 namespace {
-
-// Ignores the terminal's interrupt and quit keys in the door while the shell has them.
-class IgnoreKeyboardSignals {
-public:
-    IgnoreKeyboardSignals() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &oldInt_);
-        sigaction(SIGQUIT, &ignore, &oldQuit_);
-    }
-    ~IgnoreKeyboardSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGQUIT, &oldQuit_, nullptr);
-    }
-    IgnoreKeyboardSignals(const IgnoreKeyboardSignals&) = delete;
-    IgnoreKeyboardSignals& operator=(const IgnoreKeyboardSignals&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldQuit_ {};
-};
 
 // The shell the sysop uses: $SHELL when set, else /bin/sh.
 std::string ShellPath() {
@@ -70,7 +49,7 @@ std::string ShellPath() {
 void RunShell(int terminalFd) {
     const bool tty = terminalFd >= 0 && isatty(terminalFd) == 1;
     const pid_t foreground = tty ? tcgetpgrp(terminalFd) : -1;
-    IgnoreKeyboardSignals ignore;
+    KeyboardSignalsIgnored ignore;  // the terminal's interrupt and quit keys are the shell's
     const std::string path = ShellPath();
     pid_t child = fork();
     if (child == 0) ExecShell(path);
@@ -79,14 +58,8 @@ void RunShell(int terminalFd) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    if (tty && foreground > 0 && tcgetpgrp(terminalFd) != foreground) {
-        struct sigaction ignoreTtou {}, oldTtou {};
-        ignoreTtou.sa_handler = SIG_IGN;
-        sigemptyset(&ignoreTtou.sa_mask);
-        sigaction(SIGTTOU, &ignoreTtou, &oldTtou);
-        tcsetpgrp(terminalFd, foreground);
-        sigaction(SIGTTOU, &oldTtou, nullptr);
-    }
+    if (tty && foreground > 0 && tcgetpgrp(terminalFd) != foreground)
+        SetTerminalForeground(terminalFd, foreground);
 }
 
 }  // namespace
