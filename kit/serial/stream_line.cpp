@@ -10,8 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "kit/core/signals.h"
 
@@ -58,6 +60,19 @@ bool HasModemLines(int fd) {
 
 StreamLine::~StreamLine() { Detach(); }
 
+namespace {
+
+// A second open file of the same terminal or pipe, the line's own: O_NONBLOCK set on it
+// for good changes nothing the BBS (or a program the door runs) shares, so no call needs
+// the flags set and put back around it. -1 where the system refuses one (an exclusive
+// serial line, a socket, no /proc): the shared descriptor is then used with care.
+int OwnNonBlockingCopy(int fd, int access) {
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
 void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     Detach();
     ownNonBlockingFile_ = ownNonBlockingFile;
@@ -73,13 +88,42 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
+    looked_ = false;
+
+    readFd_ = inFd;
+    writeFd_ = outFd;
+    readNonBlocking_ = inSocket_ || ownNonBlockingFile;  // a socket is read with MSG_DONTWAIT
+    writeNonBlocking_ = outSocket_ || ownNonBlockingFile;
+    if (!readNonBlocking_ && sameFile_ && !outSocket_) {
+        ownReadFd_ = OwnNonBlockingCopy(inFd, O_RDWR);
+        ownWriteFd_ = -1;
+        if (ownReadFd_ >= 0) {
+            readFd_ = writeFd_ = ownReadFd_;
+            readNonBlocking_ = writeNonBlocking_ = true;
+        }
+    } else {
+        // Apart, each end gets its own copy in its own direction: a pipe copy opened for
+        // both would be a writer of its own input, and end of file would never come.
+        if (!readNonBlocking_ && (ownReadFd_ = OwnNonBlockingCopy(inFd, O_RDONLY)) >= 0) {
+            readFd_ = ownReadFd_;
+            readNonBlocking_ = true;
+        }
+        if (!writeNonBlocking_ && (ownWriteFd_ = OwnNonBlockingCopy(outFd, O_WRONLY)) >= 0) {
+            writeFd_ = ownWriteFd_;
+            writeNonBlocking_ = true;
+        }
+    }
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
 }
 
 void StreamLine::Detach() {
-    inFd_ = outFd_ = -1;
+    if (ownReadFd_ >= 0) close(ownReadFd_);
+    if (ownWriteFd_ >= 0) close(ownWriteFd_);
+    ownReadFd_ = ownWriteFd_ = -1;
+    inFd_ = outFd_ = readFd_ = writeFd_ = -1;
     notice_ = false;
+    looked_ = false;
 }
 
 void StreamLine::HangUp() {
@@ -87,24 +131,56 @@ void StreamLine::HangUp() {
     notice_ = true;
 }
 
+bool StreamLine::Fresh() {
+    return looked_ && clock_.WaitCount() == lookWait_ && clock_.NowMs() - lookMs_ < kLookTrustMs;
+}
+
+// The descriptor has just been emptied; on a line with modem lines DCD is read at the same
+// moment, so that carrier costs one call per look rather than one per question.
+void StreamLine::MarkLooked() {
+    if (modemLines_) {
+        int bits = 0;
+        if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
+            HangUp();
+            return;
+        }
+    }
+    looked_ = true;
+    lookWait_ = clock_.WaitCount();
+    lookMs_ = clock_.NowMs();
+}
+
+// One read without waiting. A descriptor shared with the BBS and no copy of it is asked how
+// much is there (FIONREAD), then read for exactly that, so the read cannot block; with
+// nothing there, a hang-up it reports is returned as end of file.
+ssize_t StreamLine::Receive(char* buf, std::size_t size) {
+    if (inSocket_) return recv(readFd_, buf, size, MSG_DONTWAIT);
+    if (readNonBlocking_) return read(readFd_, buf, size);
+    int waiting = 0;
+    if (ioctl(readFd_, FIONREAD, &waiting) != 0) return -1;
+    if (waiting > 0) return read(readFd_, buf, std::min(size, static_cast<std::size_t>(waiting)));
+    pollfd p{readFd_, POLLIN | POLLRDHUP, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return 0;
+    errno = EAGAIN;
+    return -1;
+}
+
 // Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
 // closed), a reset socket and every other read failure mean the caller is gone. A read
 // that returns less than it asked for has taken everything there was, so the common case
-// of one key costs one read. Returns whether the descriptor answered (bytes, or none yet).
-bool StreamLine::Fill() {
+// of one key costs one read; until the next wait, what it found is trusted (Fresh) unless
+// force asks again. Returns whether the descriptor answered (bytes, or none yet).
+bool StreamLine::Fill(bool force) {
     if (!IsOpen() || hungUp_) return false;
+    if (!force && Fresh()) return true;
     if (readPos_ == input_.size()) {
         input_.clear();
         readPos_ = 0;
     }
-    // A socket is read with MSG_DONTWAIT, which needs no change of the shared file flags;
-    // a device the line opened itself is non-blocking for good.
-    std::optional<NonBlocking> nb;
-    if (!inSocket_ && !ownNonBlockingFile_) nb.emplace(inFd_);
     char buf[4096];
     bool got = false;
     while (input_.size() - readPos_ < kMaxBuffered) {
-        ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
+        ssize_t n = Receive(buf, sizeof buf);
         if (n > 0) {
             got = true;
             std::string_view bytes(buf, static_cast<std::size_t>(n));
@@ -116,14 +192,20 @@ bool StreamLine::Fill() {
             } else {
                 input_.append(bytes);
             }
-            if (static_cast<std::size_t>(n) < sizeof buf) return true;
+            if (static_cast<std::size_t>(n) < sizeof buf) {
+                MarkLooked();
+                return true;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) {
             if (HangupSignalled()) return got;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            MarkLooked();
+            return true;
+        }
         HangUp();
         return false;
     }
@@ -138,6 +220,8 @@ bool StreamLine::Gone(bool lookAtDescriptor) {
         HangUp();
         return true;
     }
+    // A look moments ago found the line alive; for a separate output it saw only the input.
+    if (Fresh() && (sameFile_ || !lookAtDescriptor)) return false;
     if (modemLines_) {
         int bits = 0;
         if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
@@ -162,7 +246,7 @@ bool StreamLine::Gone(bool lookAtDescriptor) {
 void StreamLine::PurgeInput() {
     if (!IsOpen()) return;
     if (isatty(inFd_)) tcflush(inFd_, TCIFLUSH);
-    Fill();  // a socket or pipe is drained; telnet negotiation in it is still answered
+    Fill(/*force=*/true);  // a socket or pipe is drained; telnet negotiation in it is still answered
     input_.clear();
     readPos_ = 0;
 }
@@ -221,13 +305,13 @@ void StreamLine::Write(std::string_view bytes) {
 // wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
 void StreamLine::Send(std::string_view bytes) {
     std::optional<NonBlocking> nb;
-    if (!outSocket_ && !ownNonBlockingFile_) nb.emplace(outFd_);
+    if (!writeNonBlocking_) nb.emplace(writeFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
         // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled,
         // and MSG_DONTWAIT keeps the shared file flags as they are.
-        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(outFd_, bytes.data(), bytes.size());
+        ssize_t n = outSocket_ ? send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                               : write(writeFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             deadline = clock_.NowMs() + kWriteStallLimitMs;
@@ -239,7 +323,7 @@ void StreamLine::Send(std::string_view bytes) {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (clock_.NowMs() >= deadline) break;
-            pollfd p{outFd_, POLLOUT, 0};
+            pollfd p{writeFd_, POLLOUT, 0};
             int ready = clock_.WaitReadable({&p, 1}, deadline);
             if (ready < 0 && HangupSignalled()) break;
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;

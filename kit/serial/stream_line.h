@@ -1,9 +1,12 @@
 // stream_line — the caller's line over open descriptors, whatever they are (serial device,
 // pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
 // carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
-// on a TCP socket. It never opens or closes a descriptor: DeviceLine and DescriptorLine
-// decide where the descriptors come from and what closing means.
+// on a TCP socket. It never closes a descriptor it was given (DeviceLine and DescriptorLine
+// decide where they come from and what closing means); it only opens its own non-blocking
+// copy of a shared terminal or pipe, so a key costs a wait, one read and one write.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -56,7 +59,15 @@ protected:
     int outFd() const { return outFd_; }
 
 private:
-    bool Fill();
+    /// How long what one look at the input found (nothing more waiting, carrier up) is
+    /// trusted when no wait has been made since: the passes of the door's loop between two
+    /// waits then ask the descriptor nothing. A caller's next key wakes the wait at once.
+    static constexpr int64_t kLookTrustMs = 20;
+
+    bool Fill(bool force = false);
+    ssize_t Receive(char* buf, std::size_t size);
+    bool Fresh();
+    void MarkLooked();
     void HangUp();
     bool Gone(bool lookAtDescriptor = true);
     void Send(std::string_view bytes);
@@ -65,6 +76,15 @@ private:
     Clock& clock_;
     int inFd_{-1};
     int outFd_{-1};
+    int readFd_{-1};   ///< what reads use: inFd_, or the line's own non-blocking copy of it
+    int writeFd_{-1};  ///< likewise for writes
+    int ownReadFd_{-1};   ///< the copies the line opened (closed at Detach), -1 when none
+    int ownWriteFd_{-1};
+    bool readNonBlocking_{false};   ///< reads and writes need no flag change around them
+    bool writeNonBlocking_{false};
+    bool looked_{false};  ///< the last look emptied the descriptor and found carrier up
+    uint64_t lookWait_{0};
+    int64_t lookMs_{0};
     bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};

@@ -23,7 +23,7 @@ public:
         : inner_(hour, minute, second), originMs_(inner_.NowMs()) {}
     int64_t NowMs() override { return inner_.NowMs(); }
     LocalTime Local() override { return inner_.Local(); }
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override {
         ++waits;
         if (onWait) onWait();
         for (const pollfd& p : fds) polled.push_back(p.fd);

@@ -51,7 +51,7 @@ class WatchedClock final : public Clock {
 public:
     int64_t NowMs() override { return manual.NowMs(); }
     LocalTime Local() override { return manual.Local(); }
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override {
         if (onWait) onWait();
         return manual.WaitReadable(fds, deadlineMs);
     }

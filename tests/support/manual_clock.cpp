@@ -32,7 +32,7 @@ LocalTime ManualClock::Local() {
                      static_cast<int>(s % 60)};
 }
 
-int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+int ManualClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
     if (beforeWait) beforeWait();
     for (pollfd& p : fds) p.revents = 0;

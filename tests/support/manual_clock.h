@@ -14,7 +14,6 @@ public:
     explicit ManualClock(int hour = 10, int minute = 0, int second = 0);
     int64_t NowMs() override { return nowMs_; }
     LocalTime Local() override;
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override;
 
     /// Moves time forward (across midnight into the next day as needed).
     void Advance(int64_t ms);
@@ -25,6 +24,9 @@ public:
     /// Called at the start of every wait, before the descriptors are looked at (a test's
     /// way of making something happen just as the door goes to sleep).
     std::function<void()> beforeWait;
+
+protected:
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
 
 private:
     int64_t nowMs_{1'000'000};

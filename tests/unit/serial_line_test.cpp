@@ -36,13 +36,23 @@ bool Readable(int fd, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) == 1;
 }
 
+// Waits (bounded, in real time) for the line's input, the way the door does: through its
+// clock, after which the line looks at the descriptor again. A test clock's own wait does
+// not sleep, so the real wait comes first.
+bool AwaitInput(Clock& clock, int fd, int timeoutMs) {
+    bool ready = Readable(fd, timeoutMs);
+    pollfd p{fd, POLLIN, 0};
+    clock.WaitReadable({&p, 1}, clock.NowMs());
+    return ready;
+}
+
 // Reads what the line has, waiting (bounded) for the line to become readable.
-std::string ReadLine(SerialPort& line, std::size_t want) {
+std::string ReadLine(Clock& clock, SerialPort& line, std::size_t want) {
     std::string got;
     for (int rounds = 0; rounds < 20; ++rounds) {
         for (int b; (b = line.ReadByte()) >= 0;) got += static_cast<char>(b);
         if (got.size() >= want) break;
-        Readable(line.PollFd(), 100);
+        AwaitInput(clock, line.PollFd(), 100);
     }
     return got;
 }
@@ -98,14 +108,14 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackAtTheEnd) {
 
         // The caller's keys arrive untranslated, and the tty driver echoes none of them.
         pty.WriteMaster("ab\r\xe9");
-        EXPECT_EQ(ReadLine(*line, 4), "ab\r\xe9");
+        EXPECT_EQ(ReadLine(clock, *line, 4), "ab\r\xe9");
         EXPECT_EQ(pty.DrainMaster(), "");
         // Output goes out as it is: no LF to CR LF.
         line->Write("hi\n\x1b[1m\xdb");
         EXPECT_EQ(pty.ReadMaster(8), "hi\n\x1b[1m\xdb");
 
         pty.WriteMaster("zz");
-        ASSERT_TRUE(Readable(line->PollFd(), 2000));
+        ASSERT_TRUE(AwaitInput(clock, line->PollFd(), 2000));
         line->PurgeInput();
         EXPECT_FALSE(line->DataWaiting());
         EXPECT_EQ(line->ReadByte(), -1);
@@ -146,7 +156,7 @@ TEST(SerialLine, ClosingAndReopeningNeverHangsUpTheCaller) {
         EXPECT_FALSE(pty.MasterSeesHangup(0));
         ASSERT_TRUE(line->Open(1, word, false));
         pty.WriteMaster("k");
-        EXPECT_EQ(ReadLine(*line, 1), "k");
+        EXPECT_EQ(ReadLine(clock, *line, 1), "k");
         line->Write("ok");
         EXPECT_EQ(pty.ReadMaster(2), "ok");
         EXPECT_FALSE(line->CarrierLost());
@@ -201,7 +211,7 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         ASSERT_TRUE(line.Open(1, word, true));
         if (!c.callerSends.empty()) {
             pty.WriteMaster(c.callerSends);
-            EXPECT_EQ(ReadLine(line, 1), "k");
+            EXPECT_EQ(ReadLine(clock, line, 1), "k");
         }
         int64_t start = clock.NowMs();
         line.Write(std::string(c.bytes, 'y'));
@@ -318,7 +328,7 @@ TEST(SerialLine, TcpSocketSpeaksTelnet) {
     EXPECT_TRUE(line.speaksTelnet());
 
     tcp.Send("\xff\xfd\x01" "2\r\n" "\xff\xfb\x1f" "\xff\xff");
-    EXPECT_EQ(ReadLine(line, 3), "2\r\xff");
+    EXPECT_EQ(ReadLine(clock, line, 3), "2\r\xff");
     EXPECT_EQ(ReadFd(tcp.client, 6), "\xff\xfb\x01\xff\xfe\x1f");
 
     line.Write("a\xff" "b");
@@ -326,14 +336,14 @@ TEST(SerialLine, TcpSocketSpeaksTelnet) {
 
     // Negotiation alone is no key.
     tcp.Send("\xff\xfd\x03");
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_FALSE(line.DataWaiting());
     EXPECT_EQ(line.ReadByte(), -1);
     EXPECT_EQ(ReadFd(tcp.client, 3), "\xff\xfb\x03");
 
     ::close(tcp.client);
     tcp.client = -1;
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_TRUE(line.CarrierLost());
     EXPECT_TRUE(line.TakeCarrierNotice());
 }
@@ -348,7 +358,7 @@ TEST(SerialLine, ResetConnectionIsCarrierLoss) {
     ::setsockopt(tcp.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(tcp.client);
     tcp.client = -1;
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_FALSE(line.DataWaiting());
     EXPECT_TRUE(line.TakeCarrierNotice());
 }
@@ -467,7 +477,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         if (byPath) pty.CloseSlave();
 
         pty.WriteMaster("x");
-        ASSERT_TRUE(Readable(port.PollFd(), 2000));
+        ASSERT_TRUE(AwaitInput(clock, port.PollFd(), 2000));
         ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
         // The caller types while the line is closed; the pty's modes are read from its
         // master end, which sees the slave's.
@@ -494,9 +504,9 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         EXPECT_EQ(rec.carrierLost, 0);
         EXPECT_FALSE(pty.MasterSeesHangup(0));
         EXPECT_EQ(SerialReadByte(door), 'x');
-        EXPECT_EQ(ReadLine(port, 1), "z");
+        EXPECT_EQ(ReadLine(clock, port, 1), "z");
         pty.WriteMaster("y");
-        EXPECT_EQ(ReadLine(port, 1), "y");
+        EXPECT_EQ(ReadLine(clock, port, 1), "y");
         EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";
     }
 }
