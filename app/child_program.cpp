@@ -19,6 +19,7 @@
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
 #include "kit/core/signals.h"
+#include "kit/serial/caller_screen.h"
 
 extern char** environ;
 
@@ -128,6 +129,9 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
     std::error_code cwdError;
     const std::string workDir = std::filesystem::current_path(cwdError).string();
     ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
+    // The child draws on the caller's screen from the reset colour, and what it draws is
+    // none of the kit's knowledge afterwards.
+    hw::HandCallerScreenOver(door);
     ConsoleSuspended suspended(door.console);
     hw::KeyboardSignalsIgnored ignored;  // CTRL-C in a child ends the child, not the door
     // The hang-up signals stay blocked except inside ppoll, so one that arrives at any

@@ -1,5 +1,6 @@
 # kit/serial: the caller's line (device and inherited-descriptor lines, telnet, port naming).
 list(APPEND HW_KIT_SOURCES
+  kit/serial/caller_screen.cpp
   kit/serial/descriptor_line.cpp
   kit/serial/device_line.cpp
   kit/serial/port_naming.cpp

@@ -12,6 +12,7 @@
 #include "kit/core/numbers.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
+#include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
 
 namespace hw {
@@ -212,6 +213,7 @@ void StartDoor(Door& door) {
         }
 
         Complete(door);
+        ChooseOutputMode(door);  // compact or exact, by the setting and the connect speed
 
         UpdateStatusLine(door);
         rec.cursorRow = ClampRow(console.CursorRow());

@@ -3,6 +3,7 @@
 // DOOR.SYS) written by name. For the start-up, shut-down and watch tests.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,7 +25,12 @@ struct SessionDoor {
     HeadlessConsole console;
     std::unique_ptr<Door> door;
 
-    explicit SessionDoor(std::vector<std::string> args = {}) { SetArgs(std::move(args)); }
+    /// Output is exact, as the worked examples give it, whatever the connect speed; a test of
+    /// compact output sets HNGWRK_OUTPUT after this.
+    explicit SessionDoor(std::vector<std::string> args = {}) {
+        ::setenv("HNGWRK_OUTPUT", "exact", 1);
+        SetArgs(std::move(args));
+    }
 
     void SetArgs(std::vector<std::string> args) {
         door = std::make_unique<Door>(clock, line, console, std::move(args));
