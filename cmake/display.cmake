@@ -10,6 +10,7 @@ list(APPEND HW_KIT_SOURCES
 list(APPEND HW_UNIT_TESTS
   tests/unit/clreol_test.cpp
   tests/unit/detect_graphics_test.cpp
+  tests/unit/compact_output_test.cpp
   tests/unit/display_test.cpp
   tests/unit/file_view_test.cpp
   tests/unit/pauses_test.cpp

@@ -129,6 +129,10 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
                         const std::string& text, const std::string& plain) {
     const CallerRecord& r = door.rec;
     std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
+    if (plain.empty() && (!r.ansiMode || w.size() == lead.size())) {
+        // Nothing drawn: exact output only ends in the reset colour, which can be owed.
+        return out + CloseColour(door, true);
+    }
     bool clean = Printable(text);
     if (r.ansiMode) {
         out += ColourTo(door, lead);
