@@ -6,7 +6,14 @@ target_compile_options(bench_floor PRIVATE -O2)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
 target_compile_options(bench_driver PRIVATE -O2)
 
-add_custom_target(bench_all DEPENDS lhall bench_floor bench_driver)
+# The door as it is installed: stripped (the symbols and debug sections are never mapped, so
+# only the file shrinks; the bench measures what a BBS runs).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/lhall-stripped
+  COMMAND ${CMAKE_STRIP} -o ${CMAKE_BINARY_DIR}/lhall-stripped $<TARGET_FILE:lhall>
+  DEPENDS lhall VERBATIM)
+add_custom_target(bench_lhall DEPENDS ${CMAKE_BINARY_DIR}/lhall-stripped)
+
+add_custom_target(bench_all DEPENDS bench_lhall bench_floor bench_driver)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND)

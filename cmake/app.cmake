@@ -36,3 +36,11 @@ option(HW_STATIC_LHALL "Link lhall as a static PIE" ON)
 if(HW_STATIC_LHALL AND NOT HW_SANITIZE)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_options lhall PRIVATE -static-pie)
 endif()
+
+# Section garbage collection: every function and object in a section of its own, and the
+# linker drops those nothing reaches (from the kit and from the static C and C++ libraries).
+# lhall is installed stripped (`cmake --install <build> --strip`); the bench runs a
+# stripped copy.
+add_compile_options(-ffunction-sections -fdata-sections)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_options lhall PRIVATE -Wl,--gc-sections)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL install TARGETS lhall RUNTIME DESTINATION bin)
