@@ -569,10 +569,14 @@ struct PerKey {
 // change how many there are. A wait that ends at its deadline (the loop's own timer) and the
 // calls after it until the next wait are idle work, not the keys', and are left out. Without
 // strace only the bytes are measured.
-PerKey MeasurePerKey(Kind kind, bool tcp, bool burst, std::vector<std::string> env) {
+enum class Transport { PtyByName, PtyHandedOver, Tcp };
+
+PerKey MeasurePerKey(Kind kind, Transport how, bool burst, std::vector<std::string> env) {
     fs::path dir = RunDir(std::string("perkey-") + Name(kind));
     int side = -1;
-    auto line = tcp ? CallerEnd::Tcp(side) : CallerEnd::Pty();
+    auto line = how == Transport::Tcp ? CallerEnd::Tcp(side) : CallerEnd::Pty();
+    // Handed over: the door gets the pty as standard input and output, shared with the BBS.
+    if (how == Transport::PtyHandedOver) side = ::open(line->slavePath().c_str(), O_RDWR | O_NOCTTY);
     Door door(kind, dir, *line, side, {}, std::move(env));
     if (!door.WaitPrompt()) Die("no prompt");
     line->ReadSome(50);
@@ -881,13 +885,18 @@ int main(int argc, char** argv) {
 
     // 8. system calls and bytes per echoed key
     if (Wanted('8')) {
-        for (bool tcp : {false, true}) {
+        struct Way {
+            const char* name;
+            Transport how;
+        };
+        for (Way w : {Way{"pty by name", Transport::PtyByName}, Way{"pty handed over", Transport::PtyHandedOver},
+                      Way{"TCP", Transport::Tcp}}) {
             for (bool burst : {false, true}) {
-                const std::string way = std::string(tcp ? "TCP" : "pty") + (burst ? ", bursts of 4" : ", steady");
-                PerKey f = MeasurePerKey(Kind::Floor, tcp, burst, {});
+                const std::string way = std::string(w.name) + (burst ? ", bursts of 4" : ", steady");
+                PerKey f = MeasurePerKey(Kind::Floor, w.how, burst, {});
                 for (const char* mode : {"exact", "compact"}) {
-                    PerKey l = MeasurePerKey(Kind::Lhall, tcp, burst, {std::string("HNGWRK_OUTPUT=") + mode});
-                    const double limit = tcp ? 3 : 4;
+                    PerKey l = MeasurePerKey(Kind::Lhall, w.how, burst, {std::string("HNGWRK_OUTPUT=") + mode});
+                    const double limit = w.how == Transport::Tcp ? 3 : 4;
                     if (l.syscalls >= 0) {
                         AddRow("8 system calls per key, " + way + ", " + mode, Fmt("%.2f", l.syscalls),
                                Fmt("%.2f", f.syscalls), Ratio(l.syscalls, f.syscalls),
