@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <string>
 
 #include "kit/core/signals.h"
@@ -22,23 +21,8 @@ namespace {
 
 constexpr std::size_t kMaxBuffered = 64 * 1024;
 
-// O_NONBLOCK belongs to the open file, which the BBS (and any program the door runs) may
-// share; it is set only for the duration of one call and then put back as it was.
-class NonBlocking {
-public:
-    explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-    }
-    ~NonBlocking() {
-        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_);
-    }
-    NonBlocking(const NonBlocking&) = delete;
-    NonBlocking& operator=(const NonBlocking&) = delete;
-
-private:
-    int fd_;
-    int flags_;
-};
+// The most a write to a shared blocking descriptor takes at once (see StreamLine::Put).
+constexpr std::size_t kSharedWritePiece = 256;
 
 bool IsTcpSocket(int fd) {
     struct stat st {};
@@ -304,14 +288,9 @@ void StreamLine::Write(std::string_view bytes) {
 // One write() for the whole buffer when the line takes it; otherwise waits for room, each
 // wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
 void StreamLine::Send(std::string_view bytes) {
-    std::optional<NonBlocking> nb;
-    if (!writeNonBlocking_) nb.emplace(writeFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
-        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled,
-        // and MSG_DONTWAIT keeps the shared file flags as they are.
-        ssize_t n = outSocket_ ? send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(writeFd_, bytes.data(), bytes.size());
+        ssize_t n = Put(bytes);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             deadline = clock_.NowMs() + kWriteStallLimitMs;
@@ -332,6 +311,28 @@ void StreamLine::Send(std::string_view bytes) {
         break;  // EPIPE, EIO, ECONNRESET and the like: the other end is gone
     }
     if (!bytes.empty()) HangUp();
+}
+
+// One write without waiting for room. On a socket the failure must come back as EPIPE even
+// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
+// A descriptor shared with the BBS and no copy of it is written only once poll reports
+// room, and then a piece small enough for the room poll promises (a terminal reports it
+// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
+ssize_t StreamLine::Put(std::string_view bytes) {
+    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
+    pollfd p{writeFd_, POLLOUT, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) return -1;
+    if (ready == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (!(p.revents & POLLOUT)) {
+        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
+        return -1;
+    }
+    return write(writeFd_, bytes.data(), std::min(bytes.size(), kSharedWritePiece));
 }
 
 bool StreamLine::TakeCarrierNotice() {

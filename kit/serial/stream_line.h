@@ -25,6 +25,11 @@ public:
     /// half a minute is longer than any caller pauses a screen on purpose, and short
     /// enough that the sysop gets the door back.
     static constexpr int64_t kWriteStallLimitMs = 30'000;
+    /// How long what one look at the input found (nothing more waiting, carrier up) is
+    /// trusted when no wait has been made since: the passes of the door's loop between two
+    /// waits then ask the descriptor nothing. A caller's next key wakes the wait at once;
+    /// a loop that never waits (a file shown to the end) sees a key this much later.
+    static constexpr int64_t kLookTrustMs = 20;
 
     /// The clock is used for the bounded waits of a write.
     explicit StreamLine(Clock& clock) : clock_(clock) {}
@@ -59,11 +64,6 @@ protected:
     int outFd() const { return outFd_; }
 
 private:
-    /// How long what one look at the input found (nothing more waiting, carrier up) is
-    /// trusted when no wait has been made since: the passes of the door's loop between two
-    /// waits then ask the descriptor nothing. A caller's next key wakes the wait at once.
-    static constexpr int64_t kLookTrustMs = 20;
-
     bool Fill(bool force = false);
     ssize_t Receive(char* buf, std::size_t size);
     bool Fresh();
@@ -71,6 +71,7 @@ private:
     void HangUp();
     bool Gone(bool lookAtDescriptor = true);
     void Send(std::string_view bytes);
+    ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
 
     Clock& clock_;

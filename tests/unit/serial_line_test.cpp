@@ -225,6 +225,77 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
     }
 }
 
+// The BBS may share the open file of the line it hands over: its flags stay as they were,
+// also while the door reads, and while a write waits for room.
+TEST(SerialLine, HandedOverLineKeepsTheSharedFileFlags) {
+    test::ManualClock clock;
+    test::PtyPair pty;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    struct Case {
+        std::string_view name;
+        int inFd, outFd, callerIn, callerOut;
+    };
+    const Case cases[] = {
+        {"pty", pty.slave(), pty.slave(), pty.master(), pty.master()},
+        {"pipes", in[0], out[1], in[1], out[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int inFlags = ::fcntl(c.inFd, F_GETFL), outFlags = ::fcntl(c.outFd, F_GETFL);
+        bool changed = false;
+        int waits = 0;
+        clock.beforeWait = [&] {
+            ++waits;
+            changed = changed || ::fcntl(c.inFd, F_GETFL) != inFlags || ::fcntl(c.outFd, F_GETFL) != outFlags;
+        };
+        DescriptorLine line(clock, c.inFd, c.outFd);
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        ASSERT_EQ(::write(c.callerIn, "key", 3), 3);
+        EXPECT_EQ(ReadLine(clock, line, 3), "key");
+        line.Write("echo");
+        EXPECT_EQ(ReadFd(c.callerOut, 4), "echo");
+        // The caller stops reading: the write waits for room until the stall limit.
+        line.Write(std::string(1 << 20, 'y'));
+        EXPECT_TRUE(line.TakeCarrierNotice());
+        EXPECT_GE(waits, 1) << "the write waited for room";
+        EXPECT_FALSE(changed) << "flags changed while the line was in use";
+        EXPECT_EQ(::fcntl(c.inFd, F_GETFL), inFlags);
+        EXPECT_EQ(::fcntl(c.outFd, F_GETFL), outFlags);
+        EXPECT_FALSE(inFlags & O_NONBLOCK);
+        clock.beforeWait = nullptr;
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+
+// What one look found holds until the door next waits or a moment passes; a key that came
+// meanwhile is read then, by a loop that waits and by one that never does.
+TEST(SerialLine, KeyAfterALookIsReadAfterTheNextWaitOrAMoment) {
+    for (bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "the door waits" : "the door never waits");
+        test::ManualClock clock;
+        test::PtyPair pty;
+        DescriptorLine line(clock, pty.slave(), pty.slave());
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        EXPECT_FALSE(line.DataWaiting());
+        pty.WriteMaster("k");
+        ASSERT_TRUE(Readable(pty.slave(), 2000));
+        if (waits) {
+            pollfd p{line.PollFd(), POLLIN, 0};
+            clock.WaitReadable({&p, 1}, clock.NowMs() + 1000);
+        } else {
+            clock.Advance(StreamLine::kLookTrustMs);
+        }
+        EXPECT_TRUE(line.DataWaiting());
+        EXPECT_EQ(line.ReadByte(), 'k');
+        EXPECT_FALSE(line.CarrierLost());
+    }
+}
+
 TEST(SerialLine, PipesEndAtEndOfFileAndABrokenPipeDoesNotKillTheDoor) {
     InstallSignalHandlers();
     test::ManualClock clock;
