@@ -72,7 +72,7 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
-    looked_ = false;
+    looked_ = roomSeen_ = false;
 
     readFd_ = inFd;
     writeFd_ = outFd;
@@ -134,17 +134,19 @@ void StreamLine::MarkLooked() {
     lookMs_ = clock_.NowMs();
 }
 
-// One read without waiting. A descriptor shared with the BBS and no copy of it is asked how
-// much is there (FIONREAD), then read for exactly that, so the read cannot block; with
-// nothing there, a hang-up it reports is returned as end of file.
+// One read without waiting. A descriptor shared with the BBS and no copy of it is polled
+// first and read only when poll says a read will not block (a raw terminal's read then
+// returns what is there); the same poll tells whether a write would find room (see Put).
+// With nothing there, a hang-up it reports is returned as end of file.
 ssize_t StreamLine::Receive(char* buf, std::size_t size) {
     if (inSocket_) return recv(readFd_, buf, size, MSG_DONTWAIT);
     if (readNonBlocking_) return read(readFd_, buf, size);
-    int waiting = 0;
-    if (ioctl(readFd_, FIONREAD, &waiting) != 0) return -1;
-    if (waiting > 0) return read(readFd_, buf, std::min(size, static_cast<std::size_t>(waiting)));
-    pollfd p{readFd_, POLLIN | POLLRDHUP, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return 0;
+    const bool oneFile = sameFile_ && !writeNonBlocking_ && !outSocket_;
+    pollfd p{readFd_, static_cast<short>(POLLIN | POLLRDHUP | (oneFile ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, 0) < 0) return -1;
+    roomSeen_ = oneFile && (p.revents & POLLOUT);
+    if (p.revents & POLLIN) return read(readFd_, buf, size);
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return 0;
     errno = EAGAIN;
     return -1;
 }
@@ -321,6 +323,11 @@ void StreamLine::Send(std::string_view bytes) {
 ssize_t StreamLine::Put(std::string_view bytes) {
     if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
+    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
+    // Room the last look saw, moments ago, takes one piece; then poll asks again.
+    const bool room = roomSeen_ && Fresh();
+    roomSeen_ = false;
+    if (room) return write(writeFd_, bytes.data(), piece);
     pollfd p{writeFd_, POLLOUT, 0};
     int ready = poll(&p, 1, 0);
     if (ready < 0) return -1;
@@ -332,7 +339,7 @@ ssize_t StreamLine::Put(std::string_view bytes) {
         errno = EPIPE;  // a hang-up or error and no room: the other end is gone
         return -1;
     }
-    return write(writeFd_, bytes.data(), std::min(bytes.size(), kSharedWritePiece));
+    return write(writeFd_, bytes.data(), piece);
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -84,6 +84,7 @@ private:
     bool readNonBlocking_{false};   ///< reads and writes need no flag change around them
     bool writeNonBlocking_{false};
     bool looked_{false};  ///< the last look emptied the descriptor and found carrier up
+    bool roomSeen_{false};  ///< that look saw room for output on a shared descriptor
     uint64_t lookWait_{0};
     int64_t lookMs_{0};
     bool telnet_{false};
