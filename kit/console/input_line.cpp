@@ -106,7 +106,6 @@ private:
         if (rec_.localMode == 0) {
             caller = SerialReadByte(door_) & 0xFF;
             byteRead = caller != 0;
-            if (caller == '*' && rec_.useFossil != 0) caller = 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
             if (caller == 127) caller = 8;

@@ -169,7 +169,7 @@ TEST(InputLine, WhatNeverEntersTheAnswer) {
         {"caller's character above 127", "", "c\xe9" "d", 0, "cd"},
         {"local character above 127", "\xe9", "", 0, ""},
         {"local ESC outside a chat", "\x1b", "z", 0, "z"},
-        {"star with the driver", "", "*a*", 1, "a"},
+        {"star with the driver is a key too", "", "*a*", 1, "*a*"},
         {"star without the driver", "", "*a*", 0, "*a*"},
     };
     for (const Case& c : cases) {
