@@ -1,6 +1,7 @@
 # dropfiles_text: reader choice, write-back dispatch, the line engine and the text formats.
 list(APPEND HW_KIT_SOURCES
   kit/dropfiles/callinfo_bbs.cpp
+  kit/dropfiles/door32_sys.cpp
   kit/dropfiles/door_sys.cpp
   kit/dropfiles/dorinfo_def.cpp
   kit/dropfiles/getsys.cpp
@@ -13,6 +14,8 @@ list(APPEND HW_KIT_SOURCES
 )
 list(APPEND HW_UNIT_TESTS
   tests/unit/callinfo_bbs_test.cpp
+  tests/unit/door32_sys_test.cpp
+  tests/unit/dropfile_tolerance_test.cpp
   tests/unit/door_sys_test.cpp
   tests/unit/dorinfo_def_test.cpp
   tests/unit/getsys_test.cpp

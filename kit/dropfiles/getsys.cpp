@@ -7,6 +7,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
 #include "kit/dropfiles/gtuser_bbs.h"
@@ -25,6 +26,7 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("PCBOARD.SYS"), DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
     {EndsWith("USERS.SYS"), DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
     {EndsWith("DOOR.SYS"), DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
+    {EndsWith("DOOR32.SYS"), DropFileKind::Door32Sys, ReadDoor32Sys, nullptr},
     {EndsWith("CALLINFO.BBS"), DropFileKind::CallinfoBbs, ReadCallinfoBbs, WriteCallinfoBbs},
     {TailContains("DORINFO", 12), DropFileKind::DorinfoDef, ReadDorinfoDef, WriteDorinfoDef},
     {EndsWith("SFDOORS.DAT"), DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteSfdoorsDat},
