@@ -8,7 +8,7 @@
 #include "kit/console/terminal_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/signals.h"
-#include "kit/serial/port_naming.h"
+#include "kit/serial/caller_line.h"
 #include "kit/serial/system_port.h"
 
 namespace hw {
@@ -17,10 +17,11 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     InstallSignalHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     SystemClock clock;
-    SystemSerialPort line(clock);
-    // When the BBS hands the caller's line over as standard input and output, /dev/tty is
-    // the caller's terminal: the sysop's console is then headless.
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args));
+    // The line is known before the console is chosen: when the caller is on standard input
+    // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
+    LinePlan plan = PlanCallerLine(args, GetEnv);
+    SystemSerialPort line(clock, plan.portOne);
+    std::unique_ptr<LocalConsole> console = MakeLocalConsole(plan.callerOnStandardIo);
     Door door(clock, line, *console, std::move(args));
     return RunDoor(door, [&] { body(door); });
 }

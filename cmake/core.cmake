@@ -3,6 +3,7 @@ list(APPEND HW_KIT_SOURCES
   kit/core/child_signals.cpp
   kit/core/clock.cpp
   kit/core/command_line.cpp
+  kit/core/config_file.cpp
   kit/core/door.cpp
   kit/core/end_door.cpp
   kit/core/error_trap.cpp

@@ -1,5 +1,6 @@
 # kit/serial: the caller's line (device and inherited-descriptor lines, telnet, port naming).
 list(APPEND HW_KIT_SOURCES
+  kit/serial/caller_line.cpp
   kit/serial/descriptor_line.cpp
   kit/serial/device_line.cpp
   kit/serial/port_naming.cpp
@@ -10,6 +11,7 @@ list(APPEND HW_KIT_SOURCES
   kit/serial/tty_mode.cpp
 )
 list(APPEND HW_UNIT_TESTS
+  tests/unit/caller_line_test.cpp
   tests/unit/port_naming_test.cpp
   tests/unit/scripted_line_test.cpp
   tests/unit/serial_line_test.cpp

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "kit/core/clock.h"
 #include "kit/core/line.h"
@@ -17,7 +19,10 @@ inline constexpr int16_t kDriverSignature = 0x1954;
 
 class SystemSerialPort final : public SerialPort {
 public:
-    explicit SystemSerialPort(Clock& clock) : clock_(clock) {}
+    /// portOne, when given, is the line port 1 opens in place of the port's usual naming:
+    /// the one the process wiring found for a DOOR32.SYS caller (caller_line).
+    explicit SystemSerialPort(Clock& clock, std::optional<LineAddress> portOne = std::nullopt)
+        : clock_(clock), portOne_(std::move(portOne)) {}
 
     /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
     /// Direct mode: a line that cannot be opened (no such device, no permission, no line
@@ -40,6 +45,7 @@ public:
 
 private:
     Clock& clock_;
+    std::optional<LineAddress> portOne_;
     LineAddress address_;
     std::unique_ptr<StreamLine> line_;
 };
