@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_executable(e2e_tests
+  ${CMAKE_SOURCE_DIR}/tests/e2e/door32_e2e_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/door_harness.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/dropfile_formats_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/menu_e2e_test.cpp

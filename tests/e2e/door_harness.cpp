@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,7 +177,17 @@ std::string Screen::TakeReplies() {
 
 DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     : localPty_(25, 80), local_(25, 80, true), caller_(25, 80, false) {
-    if (options.callerLine) callerPty_.emplace(25, 80);
+    if (options.callerLine && options.socketAs < 3) callerPty_.emplace(25, 80);
+    int doorSocket = -1;
+    if (options.socketAs >= 3) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) Fail("socketpair");
+        callerSocket_ = pair[0];
+        doorSocket = pair[1];
+        ::fcntl(callerSocket_, F_SETFL, ::fcntl(callerSocket_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(callerSocket_, F_SETFD, FD_CLOEXEC);
+    }
+    const int socketAs = options.socketAs;
 
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -212,11 +223,18 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::dup2(tty, 0);
         ::dup2(tty, 1);
         ::dup2(tty, 2);
-        ::close_range(3, ~0U, 0);
+        if (doorSocket >= 0) {
+            ::dup2(doorSocket, socketAs);
+            ::close_range(3, static_cast<unsigned>(socketAs) - 1, 0);
+            ::close_range(static_cast<unsigned>(socketAs) + 1, ~0U, 0);
+        } else {
+            ::close_range(3, ~0U, 0);
+        }
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    if (doorSocket >= 0) ::close(doorSocket);
     exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (exitFd_ < 0) Fail("pidfd_open");
 }
@@ -227,7 +245,10 @@ DoorRun::~DoorRun() {
         Reap(true);
     }
     if (exitFd_ >= 0) ::close(exitFd_);
+    if (callerSocket_ >= 0) ::close(callerSocket_);
 }
+
+int DoorRun::CallerFd() const { return callerPty_ ? callerPty_->master() : callerSocket_; }
 
 void DoorRun::Reap(bool block) {
     int status = 0;
@@ -238,7 +259,7 @@ void DoorRun::Reap(bool block) {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void DoorRun::TypeCaller(std::string_view bytes) { WriteAll(callerPty_->master(), bytes); }
+void DoorRun::TypeCaller(std::string_view bytes) { WriteAll(CallerFd(), bytes); }
 void DoorRun::TypeLocal(std::string_view bytes) { WriteAll(localPty_.master(), bytes); }
 
 void DoorRun::Drain(int fd, Screen& screen, std::string& bytes) {
@@ -262,9 +283,10 @@ void DoorRun::Pump(int timeoutMs) {
     int n = 0;
     fds[n++] = {localPty_.master(), POLLIN, 0};
     int callerIndex = -1, exitIndex = -1;
-    if (callerPty_ && callerPty_->master() >= 0) {
+    const int callerFd = CallerFd();
+    if (callerFd >= 0) {
         callerIndex = n;
-        fds[n++] = {callerPty_->master(), POLLIN, 0};
+        fds[n++] = {callerFd, POLLIN, 0};
     }
     if (!exitCode_) {
         exitIndex = n;
@@ -273,12 +295,12 @@ void DoorRun::Pump(int timeoutMs) {
     int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r <= 0) return;
     if (fds[0].revents) Drain(localPty_.master(), local_, localBytes_);
-    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(callerPty_->master(), caller_, callerBytes_);
+    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(callerFd, caller_, callerBytes_);
     if (exitIndex >= 0 && fds[exitIndex].revents) {
         Reap(false);
         // Whatever the door wrote before it ended is already in the ptys.
         Drain(localPty_.master(), local_, localBytes_);
-        if (callerIndex >= 0) Drain(callerPty_->master(), caller_, callerBytes_);
+        if (callerIndex >= 0) Drain(callerFd, caller_, callerBytes_);
     }
 }
 
@@ -311,6 +333,10 @@ void DoorRun::HangUpCaller() {
     if (callerPty_) {
         callerPty_->CloseSlave();
         callerPty_->CloseMaster();
+    }
+    if (callerSocket_ >= 0) {
+        ::close(callerSocket_);
+        callerSocket_ = -1;
     }
 }
 

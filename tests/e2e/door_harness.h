@@ -99,6 +99,10 @@ struct DoorOptions {
     std::vector<std::string> args;              ///< words after the program name
     bool callerLine{true};                      ///< give the door a caller pty as HNGWRK_COM1
     std::map<std::string, std::string> env;     ///< added to (or replacing) the environment
+    /// When 3 or more: the caller's line is one end of a socket pair, inherited by the door
+    /// as this descriptor, in place of the caller pty (as a BBS hands a DOOR32.SYS door its
+    /// caller); the test keeps the other end.
+    int socketAs{-1};
 };
 
 /// One run of the real lhall in dir.
@@ -141,11 +145,13 @@ public:
 
 private:
     void Pump(int timeoutMs);
+    int CallerFd() const;
     void Drain(int fd, Screen& screen, std::string& bytes);
     void Reap(bool block);
 
     Pty localPty_;
     std::optional<Pty> callerPty_;
+    int callerSocket_{-1};  ///< the test's end of the socket pair of DoorOptions::socketAs
     Screen local_;
     Screen caller_;
     std::string localBytes_, callerBytes_;
