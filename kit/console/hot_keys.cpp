@@ -12,6 +12,7 @@
 #include "kit/console/shell.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/session/end_door.h"
 
 namespace hw {
 namespace {

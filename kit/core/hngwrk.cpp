@@ -9,6 +9,7 @@
 
 #include "kit/core/font8x8.h"
 #include "kit/core/numbers.h"
+#include "kit/core/wait.h"
 
 namespace hw {
 
@@ -58,10 +59,10 @@ int32_t SecondsOfDay(Door& door) {
 void WaitSeconds(Door& door, int16_t n) {
     Guard(door, [&] {
         if (n <= 0) return;
-        door.console.Present();  // the sysop sees what the wait is for
         const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(n);
-        // A signal wakes the wait early; it simply goes on to the deadline.
-        while (door.clock.NowMs() < deadline) door.clock.WaitReadable({}, deadline);
+        // A stop signal wakes the wait early; it simply goes on to the deadline, and the
+        // guard acts on the signal once the routine returns.
+        while (door.clock.NowMs() < deadline) Wait(door, WaitFor{.deadlineMs = deadline});
     });
 }
 

@@ -34,6 +34,7 @@
 #include "kit/dropfiles/putsys.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace fs = std::filesystem;
 
@@ -156,7 +157,7 @@ struct FuzzDoor {
     hw::test::ManualClock clock{10, 0, 0};
     hw::test::ScriptedLine line;
     hw::HeadlessConsole console;
-    hw::Door door{clock, line, console, {}};
+    hw::Door door{clock, line, console, {}, hw::SessionHooks()};
     explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog) {
         door.errorLogPath = errorLog;
         door.drop.dropFilePathAsGiven = dropFile;

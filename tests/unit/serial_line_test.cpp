@@ -17,7 +17,7 @@
 #include "kit/core/errors.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 #include "kit/console/headless_console.h"
 #include "kit/serial/serial.h"
 #include "kit/serial/descriptor_line.h"
@@ -27,6 +27,8 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/start_door.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -449,7 +451,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         test::ScriptClock clock{10, 0, 0};
         SystemSerialPort port(clock);
         HeadlessConsole console;
-        Door door(clock, port, console, {});
+        Door door(clock, port, console, {}, SessionHooks());
         CallerRecord& rec = door.rec;
         rec.useFossil = byPath ? 0 : 1;
         rec.comPort = 1;

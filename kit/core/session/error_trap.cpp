@@ -1,7 +1,7 @@
 // error_trap — the end of a door after a run-time fault: the error banner and text on the
 // local screen, one line appended to HNGWRK.ERR, exit code 0. It never says goodbye to the
 // caller, never writes the drop file back and never hangs up.
-#include "kit/core/error_trap.h"
+#include "kit/core/session/error_trap.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,51 +14,11 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/wait.h"
 
 namespace hw {
 
 namespace {
-
-struct ErrorEntry {
-    int16_t number;
-    const char* text;
-};
-
-// Numbers 1, 3, 4, 26, 29, 30 and 50 name faults in a program's control structure that this
-// system cannot raise; they keep texts of their own so a log line never reads "Undefined".
-constexpr std::array kErrorTexts{
-    ErrorEntry{1, "Loop end without loop start"},
-    ErrorEntry{2, "Syntax Error"},
-    ErrorEntry{3, "Return without call"},
-    ErrorEntry{4, "Out of data"},
-    ErrorEntry{5, "Illegal Function Call"},
-    ErrorEntry{6, "Overflow"},
-    ErrorEntry{7, "Out of Memory"},
-    ErrorEntry{9, "Subscript out of range"},
-    ErrorEntry{10, "Duplicate Definition"},
-    ErrorEntry{11, "Division by Zero"},
-    ErrorEntry{13, "Type Mismatch"},
-    ErrorEntry{14, "Out of String Space"},
-    ErrorEntry{24, "Device Timeout"},
-    ErrorEntry{26, "Loop start without loop end"},
-    ErrorEntry{29, "Repeat without repeat end"},
-    ErrorEntry{30, "Repeat end without repeat"},
-    ErrorEntry{50, "Field overflow"},
-    ErrorEntry{52, "Bad File Number"},
-    ErrorEntry{53, "File not found"},
-    ErrorEntry{54, "Bad File Mode"},
-    ErrorEntry{55, "File already OPEN"},
-    ErrorEntry{57, "Device I/O Error"},
-    ErrorEntry{58, "File Already Exists"},
-    ErrorEntry{61, "Disk Full"},
-    ErrorEntry{62, "Input Past End"},
-    ErrorEntry{63, "Bad record number"},
-    ErrorEntry{64, "Bad file name"},
-    ErrorEntry{68, "Device unavailable"},
-    ErrorEntry{70, "Permission denied"},
-    ErrorEntry{75, "Path/File access error"},
-    ErrorEntry{76, "Path not found"},
-};
 
 std::string TwoDigits(int n) {
     char buf[8];
@@ -73,22 +33,11 @@ void WaitForKeyOrTwoSeconds(Door& door) {
     while (console.ReadKey().empty()) {
         int64_t now = door.clock.NowMs();
         if (now >= deadline) return;
-        int64_t until = deadline;
-        int64_t keyDeadline = console.KeyDeadlineMs();
-        if (keyDeadline >= 0 && keyDeadline < until) until = keyDeadline;
-        pollfd fds[1] = {{console.InputFd(), POLLIN, 0}};
-        std::span<pollfd> watch(fds, console.InputFd() >= 0 ? 1 : 0);
-        door.clock.WaitReadable(watch, until);
+        Wait(door, WaitFor{.keys = true, .deadlineMs = deadline});
     }
 }
 
 }  // namespace
-
-std::string ErrorText(int16_t number) {
-    for (const ErrorEntry& e : kErrorTexts)
-        if (e.number == number) return e.text;
-    return "Undefined error";
-}
 
 std::string LogDate(const LocalTime& t) {
     return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + std::to_string(t.year);

@@ -10,9 +10,6 @@
 
 namespace hw {
 
-/// The kit's text for an error number ("File not found"; "Undefined error" when unknown).
-std::string ErrorText(int16_t number);
-
 /// Shows the error locally, logs it and ends the door (throws DoorEnded{0}).
 [[noreturn]] void ErrorTrap(Door& door, int16_t number, int16_t location);
 

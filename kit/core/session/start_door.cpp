@@ -1,6 +1,8 @@
 // start_door — the first call of every door: the system check, the command line, local test
 // defaults or the door configuration file and the drop file, completion, the status lines,
 // the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
+#include "kit/core/session/start_door.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/serial.h"
+#include "kit/core/session/end_door.h"
 
 namespace hw {
 
@@ -221,7 +224,7 @@ void StartDoor(Door& door) {
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
-        if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
+        if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
         door.carrierNoticeEnabled = true;
     });
 }
