@@ -14,6 +14,7 @@
 #include "kit/core/caller_record.h"
 #include "kit/core/clock.h"
 #include "kit/core/console.h"
+#include "kit/core/environment.h"
 #include "kit/core/errors.h"
 #include "kit/core/line.h"
 
@@ -61,6 +62,8 @@ public:
     LocalConsole& console;
     std::vector<std::string> args;  ///< command-line words after the program name
     const DoorHooks& hooks;
+    /// The environment the kit reads its settings from (PCBDAT, HNGWRK_DRIVE_X, SHELL, ...).
+    EnvLookup env{ProcessEnv};
 
     bool carrierNoticeEnabled{false};
     int exitCode{0};

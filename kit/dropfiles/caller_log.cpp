@@ -43,9 +43,9 @@ std::vector<uint8_t> CallerLogEntry(const CallerRecord& rec, const LocalTime& no
     return out;
 }
 
-RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now) {
+RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now, const EnvLookup& env) {
     RecordWrite w;
-    w.path = LinuxPath(CallerLogName(rec));
+    w.path = LinuxPath(CallerLogName(rec), env);
     w.bytes = CallerLogEntry(rec, now);
     w.appendRecordLength = kCallerLogRecordLength;
     w.location = loc::kCallerLog;

@@ -57,7 +57,7 @@ uint8_t ByteValue(int32_t value, int16_t location) {
 void ReadUserRecord(Door& door, UserFields which) {
     CallerRecord& rec = door.rec;
     if (rec.userRecordNumber < 1) throw RuntimeError(err::kBadRecordNumber, loc::kUserFileRead);
-    std::string onDisk = LinuxPath(rec.usersFilePath);
+    std::string onDisk = LinuxPath(rec.usersFilePath, door.env);
     RecordRead r = ReadRecord(onDisk, kUserRecordLength, rec.userRecordNumber, loc::kUserFileRead);
     const int64_t offset = (static_cast<int64_t>(rec.userRecordNumber) - 1) *
                            static_cast<int64_t>(kUserRecordLength);

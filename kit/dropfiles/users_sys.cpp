@@ -199,7 +199,7 @@ void WriteUsersSys(Door& door) {
                       hangUp ? BuildPcboardHangUpRecord(door)
                              : BuildPcboardExitRecord(door, PcboardFields::BesideUsers),
                       0, 0, loc::kPcboardSysWrite});
-    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now));
+    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now, door.env));
     writes.push_back({door.drop.openedPath, BuildUsersSysBlock(door, now), 0, 0,
                       loc::kUsersSysWrite});
     WriteRecords(writes);

@@ -18,10 +18,10 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     InstallSignalHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     SystemClock clock;
-    SystemSerialPort line(clock);
+    SystemSerialPort line(clock, ProcessEnv);
     // When the BBS hands the caller's line over as standard input and output, /dev/tty is
     // the caller's terminal: the sysop's console is then headless.
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args));
+    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args, ProcessEnv));
     Door door(clock, line, *console, std::move(args), SessionHooks());
     return RunDoor(door, [&] { body(door); });
 }

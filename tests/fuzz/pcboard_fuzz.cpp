@@ -118,7 +118,7 @@ std::vector<std::string_view> SplitParts(std::string_view data) {
 // (Relative paths would be relative to wherever the fuzzer runs, so they are replaced too.)
 bool InsideBoard(const std::string& path) {
     if (path.find('\0') != std::string::npos) return false;
-    std::string onDisk = hw::LinuxPath(path);
+    std::string onDisk = hw::LinuxPath(path, hw::ProcessEnv);
     for (const auto& part : fs::path(onDisk))
         if (part == "..") return false;
     std::string prefix = TheScratch().board.string() + "/";

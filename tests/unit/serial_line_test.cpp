@@ -399,7 +399,7 @@ TEST(SystemSerialPort, DriverAnswersOnlyForAUsableLine) {
         SCOPED_TRACE(c.name);
         Com1 env(c.com1);
         test::ManualClock clock;
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         int16_t word = 77;
         EXPECT_EQ(port.Open(1, word, true), c.answers);
         EXPECT_EQ(word, c.answers ? 0x1954 : 0);
@@ -426,7 +426,7 @@ TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
         if (c.number == err::kPermissionDenied && ::geteuid() == 0) continue;  // root opens anything
         Com1 env(c.com1);
         test::ManualClock clock;
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         int16_t irq = 5;
         try {
             port.Open(1, irq, false);
@@ -449,7 +449,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         test::PtyPair pty;
         Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
         test::ScriptClock clock{10, 0, 0};
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         HeadlessConsole console;
         Door door(clock, port, console, {}, SessionHooks());
         CallerRecord& rec = door.rec;

@@ -221,7 +221,7 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
     std::filesystem::create_symlink("/dev/null", device);
     ::setenv("HNGWRK_COM1", device.c_str(), 1);
     test::ManualClock clock{10, 0, 0};
-    SystemSerialPort port(clock);
+    SystemSerialPort port(clock, ProcessEnv);
     HeadlessConsole console;
     Door door(clock, port, console, {"DOOR.CFG"}, SessionHooks());
     door.errorLogPath = dir.File("HNGWRK.ERR");

@@ -127,7 +127,7 @@ void ReadConfiguration(Door& door, std::string_view path) {
     CallerRecord& rec = door.rec;
     std::vector<std::string> lines = ReadConfigLines(path);
     if (lines.size() < 4) throw RuntimeError(err::kInputPastEnd, loc::kConfigFile);
-    DropPath drop = MakeDropPath(lines[0], GetEnv);
+    DropPath drop = MakeDropPath(lines[0], door.env);
     rec.dropFilePath = std::move(drop.upper);
     door.drop.dropFilePathAsGiven = std::move(drop.asGiven);
     rec.bbsName = Trim(lines[1]);
@@ -200,7 +200,7 @@ void StartDoor(Door& door) {
         SetStartValues(door);
 
         // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
-        CommandLine cl = ParseCommandLine(JoinArguments(door.args), GetEnv, loc::kCommandLine);
+        CommandLine cl = ParseCommandLine(JoinArguments(door.args), door.env, loc::kCommandLine);
         rec.commandLine = cl.line;
         rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
