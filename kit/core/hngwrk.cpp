@@ -21,10 +21,10 @@ int16_t ClampToInt16(int32_t v) {
     return static_cast<int16_t>(v);
 }
 
-// n seconds of 18 ticks each at 18.2 ticks per second: 989 ms per "second".
-int64_t TickSecondsToMs(int32_t n) { return static_cast<int64_t>(n) * 18 * 10000 / 182; }
 
 }  // namespace
+
+int64_t TickSecondsToMs(int32_t n) { return static_cast<int64_t>(n) * 18 * 10000 / 182; }
 
 void SetExitCode(Door& door, int code) { door.exitCode = code; }
 

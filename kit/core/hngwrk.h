@@ -34,6 +34,8 @@ int16_t MinuteOfDay(std::string_view hhmm);
 void FlushInput(Door& door, int16_t which);
 /// Seconds since local midnight, 0-86399.
 int32_t SecondsOfDay(Door& door);
+/// Milliseconds of n kit seconds: 18 ticks each of the 18.2 Hz PC clock (989 ms a second).
+int64_t TickSecondsToMs(int32_t n);
 /// Waits n seconds of 18 ticks of the 18.2 Hz PC clock each.
 void WaitSeconds(Door& door, int16_t n);
 /// Operating-system version (Linux kernel major and minor).

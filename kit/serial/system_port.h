@@ -14,7 +14,6 @@
 namespace hw {
 
 /// The driver's answer in the in/out word of a driver-mode open.
-inline constexpr int16_t kDriverSignature = 0x1954;
 
 class SystemSerialPort final : public SerialPort {
 public:

@@ -9,6 +9,7 @@
 #include "kit/core/session/error_trap.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/putsys.h"
 #include "kit/serial/serial.h"
@@ -82,7 +83,7 @@ void LogUnresolvedError(Door& door) {
     const LocalTime now = door.clock.Local();
     AppendErrorLog(door, "Hingework: ERROR # " + NumberStyle(door.unresolvedError->number) +
                              " AT LINE " + NumberStyle(door.unresolvedError->location) + " ON " +
-                             LogDate(now) + " AT " + LogTime(now));
+                             LongDateText(now) + " AT " + HourMinuteSecondText(now));
     door.unresolvedError.reset();
 }
 

@@ -14,22 +14,18 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/core/wait.h"
 
 namespace hw {
 
 namespace {
 
-std::string TwoDigits(int n) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
 
 // Waits up to two seconds (36 ticks of the PC clock) or until a local key arrives.
 void WaitForKeyOrTwoSeconds(Door& door) {
     LocalConsole& console = door.console;
-    const int64_t deadline = door.clock.NowMs() + 2 * 18 * 10000 / 182;
+    const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(2);
     while (console.ReadKey().empty()) {
         int64_t now = door.clock.NowMs();
         if (now >= deadline) return;
@@ -39,13 +35,6 @@ void WaitForKeyOrTwoSeconds(Door& door) {
 
 }  // namespace
 
-std::string LogDate(const LocalTime& t) {
-    return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + std::to_string(t.year);
-}
-
-std::string LogTime(const LocalTime& t) {
-    return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
-}
 
 void AppendErrorLog(Door& door, std::string_view line) {
     // One write of the whole line to a descriptor opened with O_APPEND: the kernel places it
@@ -87,7 +76,7 @@ void ErrorTrap(Door& door, int16_t number, int16_t location) {
 
     const LocalTime now = door.clock.Local();
     AppendErrorLog(door, "Hingework: ERROR # " + NumberStyle(number) + " in Line" +
-                             NumberStyle(location) + " ON " + LogDate(now) + " AT " + LogTime(now));
+                             NumberStyle(location) + " ON " + LongDateText(now) + " AT " + HourMinuteSecondText(now));
 
     // The line is released, not hung up: the BBS takes the caller back when the door ends.
     if (door.line.IsOpen()) door.line.Close();

@@ -17,8 +17,5 @@ namespace hw {
 /// nodes sharing the log never interleave.
 void AppendErrorLog(Door& door, std::string_view line);
 
-/// "MM-DD-YYYY" and "HH:MM:SS" of the clock's local time.
-std::string LogDate(const LocalTime& t);
-std::string LogTime(const LocalTime& t);
 
 }  // namespace hw

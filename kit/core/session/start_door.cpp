@@ -12,6 +12,7 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/serial.h"
@@ -20,13 +21,6 @@
 namespace hw {
 
 namespace {
-
-constexpr int16_t kFossilSignature = 0x1954;
-
-std::string TwoDigits(int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
 
 // Local-screen message lines of the early exits, in the console's plain colours.
 void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
@@ -71,10 +65,9 @@ void SetLocalDefaults(Door& door) {
     rec.nodeNumber = 1;
     rec.localMode = 1;
     rec.localDisplay = -1;
-    rec.logonTimeText = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+    rec.logonTimeText = HourMinuteText(now);
     rec.logonMinute = MinuteOfDay(rec.logonTimeText);
-    rec.lastCallDate =
-        TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
+    rec.lastCallDate = ShortDateText(now);
     rec.baudText = "LOCAL";
     rec.lockedRateText = "LOCAL";
     rec.ansiTerminal = -1;
@@ -165,7 +158,7 @@ void OpenCallerLine(Door& door) {
         CallerRecord& rec = door.rec;
         if (rec.useFossil == 1) {
             SerialOpen(door, rec.comPort, rec.fossilReply, 0, 0, 0, 3, 1);
-            if (rec.fossilReply != kFossilSignature) {
+            if (rec.fossilReply != kDriverSignature) {
                 int16_t bg = 0;
                 ClearScreen(door, bg);
                 DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
