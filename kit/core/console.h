@@ -9,6 +9,15 @@
 
 namespace hw {
 
+/// The PC text screen: 25 rows of 80 columns.
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+/// The ANSI colour number (0-7) of a PC colour (0-7) and the other way round: the two
+/// orders swap blue with red and cyan with brown, so the table is its own inverse.
+constexpr uint8_t kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 class LocalConsole {
 public:
     virtual ~LocalConsole() = default;

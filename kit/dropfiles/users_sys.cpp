@@ -6,6 +6,7 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/caller_log.h"
 #include "kit/dropfiles/getsys.h"
@@ -103,12 +104,6 @@ void TakeBlockFields(CallerRecord& rec, RecordBuffer& b) {
         rec.aliasName = b.GetText(kAliasMarker) != "0" ? b.GetZeroPadded(kAlias) : std::string();
 }
 
-std::string TimeOfDay(const LocalTime& t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour % 100, t.minute % 100);
-    return buf;
-}
-
 }  // namespace
 
 int16_t DayNumber(int32_t year, int32_t month, int32_t day) {
@@ -145,7 +140,7 @@ std::vector<uint8_t> BuildUsersSysBlock(const Door& door, const LocalTime& now) 
     b.PutLe16(kMinutesUsedToday, ToInt16(usedToday, loc::kUsersSysWrite));
 
     b.PutByte(kUpdatedMark, 1);
-    b.PutText(kLastOnTime, TimeOfDay(now));
+    b.PutText(kLastOnTime, HourMinuteText(now));
     b.PutText(kDefaultProtocol, rec.defaultProtocol);
     b.PutLe16(kSecurityLevel, static_cast<int16_t>(rec.securityLevel));  // low 16 bits
     b.PutLe16(kUploadCount, static_cast<int16_t>(rec.uploadCount));
@@ -199,7 +194,7 @@ void WriteUsersSys(Door& door) {
                       hangUp ? BuildPcboardHangUpRecord(door)
                              : BuildPcboardExitRecord(door, PcboardFields::BesideUsers),
                       0, 0, loc::kPcboardSysWrite});
-    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now));
+    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now, door.env));
     writes.push_back({door.drop.openedPath, BuildUsersSysBlock(door, now), 0, 0,
                       loc::kUsersSysWrite});
     WriteRecords(writes);

@@ -14,6 +14,7 @@
 #include "kit/core/hngwrk.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -106,7 +107,7 @@ private:
 
 struct ConsoleDoor {
     explicit ConsoleDoor(int hour = 10, int minute = 0, int second = 0)
-        : clock(hour, minute, second), door(clock, line, console, {}) {
+        : clock(hour, minute, second), door(clock, line, console, {}, SessionHooks()) {
         int16_t word = 0;
         line.Open(1, word, false);
         CallerRecord& r = door.rec;

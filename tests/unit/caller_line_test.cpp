@@ -1,6 +1,7 @@
 // caller_line_test — which descriptors count as a line the BBS handed over, the choice of a
 // DOOR32.SYS caller's line, and the plan the process wiring makes before start-up.
 #include "kit/serial/caller_line.h"
+#include "kit/process/line_plan.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // watch — the checks every wait pass of the line input makes: inactivity, the caller's time
 // limit and the idle refresh of the line; and what carrier loss does. No thread, no timer:
 // it acts only when called.
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +10,8 @@
 #include "kit/core/numbers.h"
 #include "kit/display/display.h"
 #include "kit/serial/serial.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 

@@ -1,5 +1,5 @@
 // door_process — the seams of a real door process, built once in main's frame.
-#include "app/door_process.h"
+#include "kit/process/door_process.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +8,9 @@
 #include "kit/console/terminal_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/signals.h"
-#include "kit/serial/caller_line.h"
+#include "kit/process/line_plan.h"
 #include "kit/serial/system_port.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 
@@ -19,10 +20,10 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     SystemClock clock;
     // The line is known before the console is chosen: when the caller is on standard input
     // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
-    LinePlan plan = PlanCallerLine(args, GetEnv);
-    SystemSerialPort line(clock, plan.portOne);
+    LinePlan plan = PlanCallerLine(args, ProcessEnv);
+    SystemSerialPort line(clock, ProcessEnv, plan.portOne);
     std::unique_ptr<LocalConsole> console = MakeLocalConsole(plan.callerOnStandardIo);
-    Door door(clock, line, *console, std::move(args));
+    Door door(clock, line, *console, std::move(args), SessionHooks());
     return RunDoor(door, [&] { body(door); });
 }
 
