@@ -1,9 +1,11 @@
 // config_file — reading the door configuration file's lines.
 #include "kit/core/config_file.h"
 
+#include "kit/core/command_line.h"
 #include "kit/core/errors.h"
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/numbers.h"
 
 namespace hw {
 namespace {
@@ -38,6 +40,20 @@ std::vector<std::string> ReadConfigLines(std::string_view path) {
     }
     if (!current.empty() && lines.size() < kConfigLinesUsed) lines.push_back(std::move(current));
     return lines;
+}
+
+void ReadConfiguration(Door& door, std::string_view path) {
+    CallerRecord& rec = door.rec;
+    std::vector<std::string> lines = ReadConfigLines(path);
+    if (lines.size() < 4) throw RuntimeError(err::kInputPastEnd, loc::kConfigFile);
+    DropPath drop = MakeDropPath(lines[0], door.env);
+    rec.dropFilePath = std::move(drop.upper);
+    door.drop.dropFilePathAsGiven = std::move(drop.asGiven);
+    rec.bbsName = Trim(lines[1]);
+    rec.sysopFirstName = Trim(lines[2]);
+    rec.sysopLastName = Trim(lines[3]);
+    rec.sysopName = rec.sysopFirstName + " " + rec.sysopLastName;
+    door.drop.configLines = std::move(lines);
 }
 
 }  // namespace hw

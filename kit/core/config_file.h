@@ -1,11 +1,13 @@
-// config_file — the door configuration file as lines, read the one way start-up and the
-// sysop's check both read it. Reads at most what its first six lines can fill; never
-// writes anything.
+// config_file — the door configuration file, read the one way start-up, the process wiring
+// and the sysop's check all read it. Reads at most what its first six lines can fill;
+// never writes anything.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/core/door.h"
 
 namespace hw {
 
@@ -14,5 +16,10 @@ namespace hw {
 /// location: the mapped errno number when it cannot be read, 14 for a line longer than
 /// 32767 characters.
 std::vector<std::string> ReadConfigLines(std::string_view path);
+
+/// Reads the configuration file into the record: the drop-file path of line 1 (markers
+/// replaced through door.env), the BBS's and the sysop's names of lines 2-4, and the lines
+/// themselves for the readers that take more. RuntimeError 62 when it has fewer than 4.
+void ReadConfiguration(Door& door, std::string_view path);
 
 }  // namespace hw

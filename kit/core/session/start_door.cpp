@@ -87,20 +87,6 @@ void SetLocalDefaults(Door& door) {
     WaitAndEnd(door, 3);
 }
 
-void ReadConfiguration(Door& door, std::string_view path) {
-    CallerRecord& rec = door.rec;
-    std::vector<std::string> lines = ReadConfigLines(path);
-    if (lines.size() < 4) throw RuntimeError(err::kInputPastEnd, loc::kConfigFile);
-    DropPath drop = MakeDropPath(lines[0], door.env);
-    rec.dropFilePath = std::move(drop.upper);
-    door.drop.dropFilePathAsGiven = std::move(drop.asGiven);
-    rec.bbsName = Trim(lines[1]);
-    rec.sysopFirstName = Trim(lines[2]);
-    rec.sysopLastName = Trim(lines[3]);
-    rec.sysopName = rec.sysopFirstName + " " + rec.sysopLastName;
-    door.drop.configLines = std::move(lines);
-}
-
 [[noreturn]] void UnknownDropFile(Door& door) {
     door.console.Bell();
     door.console.NewLine();
