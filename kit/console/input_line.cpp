@@ -63,7 +63,8 @@ struct Options {
 class LineInput {
 public:
     LineInput(Door& door, const Options& options)
-        : door_(door), rec_(door.rec), opt_(options), seconds_(door) {}
+        : door_(door), rec_(door.rec), opt_(options), seconds_(door),
+          watched_(door.console.Watched()) {}
 
     void Run(std::string_view prompt, int16_t promptFg, int16_t promptBg, int16_t promptRow,
              int16_t promptCol) {
@@ -89,13 +90,18 @@ private:
     enum class Outcome : uint8_t { Idle, Busy, Done };
 
     Outcome Pass() {
+        // Nobody sees the status lines of an unwatched console, so there is no 30-second
+        // redraw to wake for; the caller's minutes, which the time limit and the write-back
+        // need, are worked out at every pass instead. Minutes change only as a minute
+        // begins, which is a 30-second mark, so they equal what the refresh would give.
+        if (!watched_) RefreshTimes(door_);
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
         // Once in each second that is a multiple of 30. The loop may sleep straight from one
         // such second to the next, so the mark is the second itself rather than a flag
         // that a pass in between would clear.
-        if (now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+        if (watched_ && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
             UpdateStatusLine(door_);
             refreshedSecond_ = seconds_.Continuous();
         }
@@ -260,7 +266,7 @@ private:
         if (s != passSecond_) return;  // the second moved on during the pass: run another
         if (rec_.localMode == 0 && SerialDataWaiting(door_)) return;
 
-        int64_t ahead = 30 - s % 30;
+        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
@@ -296,6 +302,7 @@ private:
     CallerRecord& rec_;
     Options opt_;
     SecondTracker seconds_;
+    const bool watched_;
     int64_t start_{0};
     int16_t startCol_{1};
     // Finished screen lines of a wrapped answer. The list has no fixed length: a 21st wrap

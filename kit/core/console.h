@@ -66,6 +66,11 @@ public:
     /// repaints the whole screen.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+
+    /// Whether anyone sees this screen. A console nobody watches needs no redraw of the
+    /// status lines, so a door waiting behind it wakes only when the caller's time, the
+    /// inactivity limit or the line refresh is due.
+    virtual bool Watched() const { return true; }
 };
 
 /// Attribute byte from PC colours: fg 0-15, bg 0-7, blink.

@@ -92,6 +92,8 @@ public:
         if (onResume) onResume();
     }
 
+    bool Watched() const override { return watched; }
+
     void InjectKey(std::string key) { inner_.InjectKey(std::move(key)); }
     size_t PendingKeys() const { return inner_.PendingKeys(); }
     std::string RowText(int row) const { return inner_.RowText(row); }
@@ -99,6 +101,7 @@ public:
     const TextScreen& Screen() const { return inner_.Screen(); }
 
     std::function<void()> onSuspend, onResume;
+    bool watched{true};  ///< false: the console of a headless door that nobody sees
     int suspends{0}, resumes{0}, presents{0};
 
 private:

@@ -102,6 +102,9 @@ void EndDoor(Door& door, std::string_view how) {
         } else {
             if (mode == "Y") Goodbye(door);
             if (mode == "G") rec.hangUpAfterExit = 1;
+            // Behind a console nobody watches no status refresh has kept the minutes up to
+            // date; they are worked out now, as the refresh would have.
+            if (!door.console.Watched()) RefreshTimes(door);
             PutSys(door);
             if (rec.hangUpAfterExit == 1) Farewell(door);
         }

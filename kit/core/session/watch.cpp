@@ -79,8 +79,12 @@ bool RefreshApplies(const CallerRecord& rec) {
 int32_t SecondsUntilWatchDue(Door& door, int32_t lastKeyTime) {
     const CallerRecord& rec = door.rec;
     if (lastKeyTime < 1 || rec.minutesRemaining < 2) return 0;
-    const int32_t idle = IdleSeconds(SecondsOfDay(door), lastKeyTime);
+    const int32_t now = SecondsOfDay(door);
+    const int32_t idle = IdleSeconds(now, lastKeyTime);
     int32_t due = InactivityLimit(rec.inactivitySeconds) + 1 - idle;
+    // The time limit: the minute that leaves the caller less than two begins in
+    // (60 - seconds) + (remaining - 2) x 60 seconds.
+    due = std::min<int32_t>(due, (60 - now % 60) + (rec.minutesRemaining - 2) * 60);
     if (RefreshApplies(rec)) {
         for (int32_t windowStart : {50, 110}) {
             if (idle > windowStart + 5) continue;
