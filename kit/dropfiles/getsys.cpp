@@ -82,6 +82,7 @@ std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
         screen.SetAttr(PcAttr(12, 0));
         screen.SetCursor(19, 20);
         screen.Write("Error reading System File!!");
+        screen.Notice("Error reading System File!! " + std::string(path));
         WaitSeconds(door, 4);
         throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });

@@ -62,5 +62,21 @@ TEST_F(Door32, HandleNotOpenPutsTheCallerOnStandardIo) {
     }
 }
 
+TEST_F(Door32, HeadlessStartUpFailureIsToldOnStandardError) {
+    // The caller is on standard input/output; the BBS sends the door's errors to a log.
+    dir.Write("DOOR.CFG", "DOOR32.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+    DoorOptions options{{"DOOR.CFG"}, false, {}};
+    options.stderrPath = dir.File("door.log");
+    DoorRun door(dir.path(), options);
+    EXPECT_EQ(door.WaitExit(std::chrono::seconds(20)), 0);
+    const std::string log = dir.Read("door.log");
+    EXPECT_NE(log.find("lhall: Error reading System File!! DOOR32.SYS\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("lhall: ERROR! File not found (error 53 at location 77)  Aborting\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(door.localBytes().find("ERROR"), std::string::npos) << "nothing on the caller's line";
+    EXPECT_NE(dir.Read("HNGWRK.ERR").find("ERROR #  53  in Line 77"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace hw::e2e

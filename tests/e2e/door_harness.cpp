@@ -188,6 +188,11 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::fcntl(callerSocket_, F_SETFD, FD_CLOEXEC);
     }
     const int socketAs = options.socketAs;
+    int errFile = -1;
+    if (!options.stderrPath.empty()) {
+        errFile = ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (errFile < 0) Fail("open stderr file");
+    }
 
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -222,7 +227,7 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::ioctl(tty, TIOCSCTTY, 0);
         ::dup2(tty, 0);
         ::dup2(tty, 1);
-        ::dup2(tty, 2);
+        ::dup2(errFile >= 0 ? errFile : tty, 2);
         if (doorSocket >= 0) {
             ::dup2(doorSocket, socketAs);
             ::close_range(3, static_cast<unsigned>(socketAs) - 1, 0);
@@ -235,6 +240,7 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::_exit(127);
     }
     if (doorSocket >= 0) ::close(doorSocket);
+    if (errFile >= 0) ::close(errFile);
     exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (exitFd_ < 0) Fail("pidfd_open");
 }

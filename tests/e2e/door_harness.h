@@ -103,6 +103,9 @@ struct DoorOptions {
     /// as this descriptor, in place of the caller pty (as a BBS hands a DOOR32.SYS door its
     /// caller); the test keeps the other end.
     int socketAs{-1};
+    /// When set: the door's standard error goes to this file (created) instead of the
+    /// sysop's pty, as a BBS that logs a door's errors sets it up.
+    std::string stderrPath{};
 };
 
 /// One run of the real lhall in dir.

@@ -70,6 +70,8 @@ void ErrorTrap(Door& door, int16_t number, int16_t location) {
     console.SetAttr(PcAttr(15, 0));
     console.Write("  Aborting.......");
     console.NewLine();
+    console.Notice("ERROR! " + text + " (error " + std::to_string(number) + " at location " +
+                   std::to_string(location) + ")  Aborting");
     console.Present();
 
     WaitForKeyOrTwoSeconds(door);

@@ -30,6 +30,7 @@ void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
     for (std::string_view l : lines) {
         console.Write(l);
         console.NewLine();
+        console.Notice(l);
     }
 }
 
@@ -84,6 +85,7 @@ void SetLocalDefaults(Door& door) {
     console.SetCursor(20, 20);
     console.Write("No Configuration file has been specified!");
     console.NewLine();
+    console.Notice("No Configuration file has been specified!");
     WaitAndEnd(door, 3);
 }
 
