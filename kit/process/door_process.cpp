@@ -15,12 +15,13 @@
 namespace hw {
 
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
-    InstallSignalHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    SystemClock clock;
     // The line is known before the console is chosen: when the caller is on standard input
     // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
+    // Planned first, while every open descriptor is one the process inherited.
     LinePlan plan = PlanCallerLine(args, ProcessEnv);
+    InstallSignalHandlers();
+    SystemClock clock;
     SystemSerialPort line(clock, ProcessEnv, plan.portOne);
     std::unique_ptr<LocalConsole> console = MakeLocalConsole(plan.callerOnStandardIo);
     Door door(clock, line, *console, std::move(args), SessionHooks());
