@@ -2,8 +2,9 @@
 # `make test` builds with warnings as errors and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run demo-caller test bench clean
+.PHONY: all deps build run demo-caller test install bench clean
 
 all: build
 
@@ -23,6 +24,11 @@ demo-caller: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The kit for door authors (library, headers, CMake package, hingework.pc) and a stripped
+# lhall under PREFIX; DESTDIR is honoured as usual.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
 # DisplayText in process. Takes about seven minutes; not part of `make test`.
