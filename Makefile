@@ -1,5 +1,6 @@
 # Thin wrapper over CMake. `make run` builds and runs the demo door in local mode;
-# `make test` builds with warnings as errors and runs every test.
+# `make test` builds with warnings as errors and runs every test; `make install PREFIX=...`
+# installs the kit for door authors and lhall.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local

@@ -21,7 +21,8 @@ void InputLine(Door& door, int16_t maxLen, int32_t timeoutSecs, int16_t echoFg, 
 /// InputLine's settings by name, for new doors: InputLine(door, {.maxLen = 20,
 /// .prompt = "Name? "}). The members keep the classic argument order, which designated
 /// initializers must follow; a member left out is 0 or empty, except the colours, which
-/// are bright white, and echo, which is on.
+/// are bright white, and echo, which is on. The prompt is viewed, not copied: its text must
+/// outlive the call (a temporary in the call itself does).
 struct InputLineOptions {
     int16_t maxLen = 0;
     int32_t timeoutSecs = 0;
