@@ -219,12 +219,9 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
     test::TempDir dir;
     const std::string device = dir.File("ttyUSB9");
     std::filesystem::create_symlink("/dev/null", device);
-    ::setenv("HNGWRK_COM1", device.c_str(), 1);
-    test::ManualClock clock{10, 0, 0};
-    SystemSerialPort port(clock, ProcessEnv);
-    HeadlessConsole console;
-    Door door(clock, port, console, {"DOOR.CFG"}, SessionHooks());
-    door.errorLogPath = dir.File("HNGWRK.ERR");
+    test::DoorRig<test::LineKind::Pty> rig({.args = {"DOOR.CFG"}, .dir = dir.path(), .com1 = device});
+    SystemSerialPort& port = rig.line.port;
+    Door& door = rig.door;
     CallerRecord& rec = door.rec;
     rec.dropFileKind = static_cast<int16_t>(DropFileKind::GtuserBbs);  // nothing to write back
     rec.comPort = 1;
@@ -243,10 +240,9 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
         int32_t lastKey = SecondsOfDay(door) - 50;
         TimeCheck(door, lastKey);
     });
-    ::unsetenv("HNGWRK_COM1");
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
-    EXPECT_NE(console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
+    EXPECT_NE(rig.console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
 }
 
 TEST(TimeCheck, RefreshThroughADriverThatStopsAnswering) {
