@@ -1,4 +1,4 @@
-// door_harness — ptys, libvterm screens and the door process.
+// door_harness — libvterm screens and the door process on its ptys.
 #include "tests/e2e/door_harness.h"
 
 #include <fcntl.h>
@@ -47,60 +47,15 @@ void AppendUtf8(std::string& out, uint32_t c) {
     }
 }
 
+/// How long a write waits for room while the door is not reading.
+constexpr int kWriteMs = static_cast<int>(kDeadline.count());
+
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                // The door is not reading yet and the pty's buffer is full: wait for room.
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, static_cast<int>(kDeadline.count())) > 0) continue;
-            }
-            Fail("write to a pty");
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
 }  // namespace
-
-// ---- Pty ----
-
-Pty::Pty(int rows, int cols) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
-    char name[128];
-    if (::ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname");
-    slavePath_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) Fail("open " + slavePath_);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ::ioctl(master_, TIOCSWINSZ, &ws);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-}
-
-Pty::~Pty() {
-    CloseSlave();
-    CloseMaster();
-}
-
-void Pty::CloseSlave() {
-    if (slave_ >= 0) ::close(slave_);
-    slave_ = -1;
-}
-
-void Pty::CloseMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-}
 
 // ---- Screen ----
 
@@ -238,23 +193,16 @@ void DoorRun::Reap(bool block) {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void DoorRun::TypeCaller(std::string_view bytes) { WriteAll(callerPty_->master(), bytes); }
-void DoorRun::TypeLocal(std::string_view bytes) { WriteAll(localPty_.master(), bytes); }
+void DoorRun::TypeCaller(std::string_view bytes) { callerPty_->WriteMaster(bytes, kWriteMs); }
+void DoorRun::TypeLocal(std::string_view bytes) { localPty_.WriteMaster(bytes, kWriteMs); }
 
-void DoorRun::Drain(int fd, Screen& screen, std::string& bytes) {
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            bytes.append(buf, static_cast<size_t>(n));
-            screen.Feed(std::string_view(buf, static_cast<size_t>(n)));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;  // EAGAIN: nothing more now; EIO: no slave is open
-    }
+void DoorRun::Drain(test::PtyPair& pty, Screen& screen, std::string& bytes) {
+    const std::string got = pty.DrainMaster();  // stops at EAGAIN, or EIO with no slave open
+    bytes += got;
+    screen.Feed(got);
     // A real terminal answers the status queries it is sent.
-    if (std::string replies = screen.TakeReplies(); !replies.empty()) WriteAll(fd, replies);
+    if (std::string replies = screen.TakeReplies(); !replies.empty())
+        pty.WriteMaster(replies, kWriteMs);
 }
 
 void DoorRun::Pump(int timeoutMs) {
@@ -272,13 +220,13 @@ void DoorRun::Pump(int timeoutMs) {
     }
     int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r <= 0) return;
-    if (fds[0].revents) Drain(localPty_.master(), local_, localBytes_);
-    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(callerPty_->master(), caller_, callerBytes_);
+    if (fds[0].revents) Drain(localPty_, local_, localBytes_);
+    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(*callerPty_, caller_, callerBytes_);
     if (exitIndex >= 0 && fds[exitIndex].revents) {
         Reap(false);
         // Whatever the door wrote before it ended is already in the ptys.
-        Drain(localPty_.master(), local_, localBytes_);
-        if (callerIndex >= 0) Drain(callerPty_->master(), caller_, callerBytes_);
+        Drain(localPty_, local_, localBytes_);
+        if (callerIndex >= 0) Drain(*callerPty_, caller_, callerBytes_);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/core/hngwrk.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {
