@@ -1,5 +1,5 @@
-# dropfiles_binary: the binary record buffer, PCBOARD.SYS with PCBOARD.DAT, the user file and
-# the caller log, and USERS.SYS.
+# dropfiles_binary: the binary record buffer and table engine, PCBOARD.SYS with PCBOARD.DAT,
+# the user file and the caller log, and USERS.SYS.
 list(APPEND HW_KIT_SOURCES
   kit/dropfiles/caller_log.cpp
   kit/dropfiles/dos_path.cpp
@@ -7,6 +7,7 @@ list(APPEND HW_KIT_SOURCES
   kit/dropfiles/pcboard_sys.cpp
   kit/dropfiles/pcboard_user_file.cpp
   kit/dropfiles/record_buffer.cpp
+  kit/dropfiles/record_table.cpp
   kit/dropfiles/users_sys.cpp
 )
 list(APPEND HW_UNIT_TESTS
