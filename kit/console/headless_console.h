@@ -13,6 +13,10 @@ namespace hw {
 
 class HeadlessConsole final : public LocalConsole {
 public:
+    /// watched: whether anyone reads the screen. Tests do; a real door's headless console,
+    /// with no sysop terminal, is made unwatched.
+    explicit HeadlessConsole(bool watched = true) : watched_(watched) {}
+
     void Write(std::string_view bytes) override { screen_.Write(bytes); }
     void NewLine() override { screen_.NewLine(); }
     void SetCursor(int row, int col) override { screen_.SetCursor(row, col); }
@@ -37,6 +41,7 @@ public:
     void Present() override {}
     void Suspend() override {}
     void Resume() override {}
+    bool Watched() const override { return watched_; }
 
     // --- test hooks ---
     /// Queues one key as ReadKey returns it: a character, or "\0" + scan code
@@ -52,6 +57,7 @@ public:
 
 private:
     TextScreen screen_;
+    bool watched_;
     std::deque<std::string> keys_;
 };
 

@@ -26,6 +26,12 @@ enum class DropFileKind : int16_t {
     TribbsSys = 10,
 };
 
+/// The two PCBoard kinds (PCBOARD.SYS, USERS.SYS), which alone carry the exit flags.
+constexpr bool IsPcboardKind(int16_t kind) {
+    return kind == static_cast<int16_t>(DropFileKind::PcboardSys) ||
+           kind == static_cast<int16_t>(DropFileKind::UsersSys);
+}
+
 struct CallerRecord {
     // Caller identity and account
     std::string userName;

@@ -2,7 +2,6 @@
 // The formats themselves live one per file beside this one; this file never parses one.
 #include "kit/dropfiles/getsys.h"
 
-#include "kit/core/error_trap.h"
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
@@ -82,7 +81,7 @@ std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
         screen.SetCursor(19, 20);
         screen.Write("Error reading System File!!");
         WaitSeconds(door, 4);
-        ErrorTrap(door, err::kFileNotFound, location);
+        throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });
 }
 

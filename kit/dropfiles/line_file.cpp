@@ -11,6 +11,7 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/getsys.h"
 
 namespace hw::lines {
@@ -180,17 +181,12 @@ bool ApplyPortNumber(CallerRecord& rec, int16_t location) {
 
 void StampLogonNow(Door& door) {
     const LocalTime t = door.clock.Local();
-    char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", t.hour % 100, t.minute % 100);
-    door.rec.logonTimeText = hhmm;
+    door.rec.logonTimeText = HourMinuteText(t);
     door.rec.logonMinute = MinuteOfDay(door.rec.logonTimeText);
 }
 
 std::string TodayMmDdYy(Door& door) {
-    const LocalTime t = door.clock.Local();
-    char date[12];
-    std::snprintf(date, sizeof date, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
-    return date;
+    return ShortDateText(door.clock.Local());
 }
 
 }  // namespace hw::lines

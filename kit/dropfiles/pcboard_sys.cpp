@@ -158,7 +158,7 @@ void WritePcboardSys(Door& door) {
                       hangUp ? BuildPcboardHangUpRecord(door)
                              : BuildPcboardExitRecord(door, PcboardFields::All),
                       0, 0, loc::kPcboardSysWrite});
-    if (hangUp) writes.push_back(CallerLogWrite(rec, door.clock.Local()));
+    if (hangUp) writes.push_back(CallerLogWrite(rec, door.clock.Local(), door.env));
     WriteRecords(writes);
     door.drop.userRecord = writes[0].bytes;
     door.drop.pcboardSys = writes[1].bytes;

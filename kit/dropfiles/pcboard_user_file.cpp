@@ -71,15 +71,15 @@ std::string MmddyyToYymmdd(std::string_view d) {
 
 void ReadUserRecord(Door& door, UserFields which) {
     CallerRecord& rec = door.rec;
-    if (rec.userRecordNumber < 1) throw RuntimeError(63, loc::kUserFileRead);  // bad record number
-    std::string onDisk = LinuxPath(rec.usersFilePath);
+    if (rec.userRecordNumber < 1) throw RuntimeError(err::kBadRecordNumber, loc::kUserFileRead);
+    std::string onDisk = LinuxPath(rec.usersFilePath, door.env);
     RecordRead r = ReadRecord(onDisk, kUserRecordLength, rec.userRecordNumber, loc::kUserFileRead);
     const int64_t offset = (static_cast<int64_t>(rec.userRecordNumber) - 1) *
                            static_cast<int64_t>(kUserRecordLength);
     // A record that starts past the end of the file is no caller of this board: reading it
     // gives nothing but zero bytes, and writing it back would add a junk caller and a gap
     // of zero records to the user file.
-    if (offset >= r.fileLength) throw RuntimeError(63, loc::kUserFileRead);
+    if (offset >= r.fileLength) throw RuntimeError(err::kBadRecordNumber, loc::kUserFileRead);
     door.drop.userRecord = std::move(r.bytes);
     door.drop.userFilePath = onDisk;
     door.drop.userRecordOffset = offset;

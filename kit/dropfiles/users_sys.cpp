@@ -1,11 +1,10 @@
 // users_sys — USERS.SYS: its table of fields, day numbers, the kind 2 reader and writer.
 #include "kit/dropfiles/users_sys.h"
 
-#include <cstdio>
-
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/caller_log.h"
 #include "kit/dropfiles/getsys.h"
@@ -38,12 +37,6 @@ size_t BlockLength(int16_t version) {
 
 Uses BlockUses(int16_t version) { return HasAlias(version) ? kBlock | kAlias : kBlock; }
 
-std::string TimeOfDay(const LocalTime& t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour % 100, t.minute % 100);
-    return buf;
-}
-
 // 39: the byte 1, whatever was there (no member).
 void WriteOne(const WriteContext&, Int16Member, RecordBuffer& b, Field f) { b.PutByte(f, 1); }
 
@@ -54,7 +47,7 @@ void WriteToday(const WriteContext& c, Int16Member, RecordBuffer& b, Field f) {
 
 // 134: the time of the write-back as HH:MM, blank-padded (no member).
 void WriteTimeNow(const WriteContext& c, TextMember, RecordBuffer& b, Field f) {
-    b.PutText(f, TimeOfDay(c.now));
+    b.PutText(f, HourMinuteText(c.now));
 }
 
 // 140: the byte 1 is expert mode "Y", anything else "N". Kept on writing.
@@ -215,7 +208,7 @@ void WriteUsersSys(Door& door) {
                       hangUp ? BuildPcboardHangUpRecord(door)
                              : BuildPcboardExitRecord(door, PcboardFields::BesideUsers),
                       0, 0, loc::kPcboardSysWrite});
-    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now));
+    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now, door.env));
     writes.push_back({door.drop.openedPath, BuildUsersSysBlock(door, now), 0, 0,
                       loc::kUsersSysWrite});
     WriteRecords(writes);

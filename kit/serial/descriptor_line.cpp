@@ -49,7 +49,7 @@ bool DescriptorLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
         Attach(in_, out_);
     }
     SetDtr(true);
-    if (fossil) word = 0x1954;
+    if (fossil) word = kDriverSignature;
     return true;
 }
 

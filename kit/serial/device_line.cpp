@@ -37,7 +37,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
         Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);
-    if (fossil) word = 0x1954;
+    if (fossil) word = kDriverSignature;
     return true;
 }
 

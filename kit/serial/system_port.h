@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "kit/core/clock.h"
 #include "kit/core/line.h"
@@ -13,11 +14,10 @@
 namespace hw {
 
 /// The driver's answer in the in/out word of a driver-mode open.
-inline constexpr int16_t kDriverSignature = 0x1954;
 
 class SystemSerialPort final : public SerialPort {
 public:
-    explicit SystemSerialPort(Clock& clock) : clock_(clock) {}
+    SystemSerialPort(Clock& clock, EnvLookup env) : clock_(clock), env_(std::move(env)) {}
 
     /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
     /// Direct mode: a line that cannot be opened (no such device, no permission, no line
@@ -40,6 +40,7 @@ public:
 
 private:
     Clock& clock_;
+    EnvLookup env_;
     LineAddress address_;
     std::unique_ptr<StreamLine> line_;
 };

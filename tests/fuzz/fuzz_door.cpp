@@ -1,5 +1,6 @@
 // fuzz_door — see the header.
 #include "tests/fuzz/fuzz_door.h"
+#include "kit/core/session/session.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ void Reset() {
         std::filesystem::remove_all(entry.path(), ec);
 }
 
-FuzzDoor::FuzzDoor(std::vector<std::string> args) : door(clock, line, console, std::move(args)) {
+FuzzDoor::FuzzDoor(std::vector<std::string> args) : door(clock, line, console, std::move(args), SessionHooks()) {
     door.errorLogPath = Scratch().File("HNGWRK.ERR");
 }
 

@@ -34,6 +34,7 @@
 #include "kit/dropfiles/putsys.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace fs = std::filesystem;
 
@@ -117,7 +118,7 @@ std::vector<std::string_view> SplitParts(std::string_view data) {
 // (Relative paths would be relative to wherever the fuzzer runs, so they are replaced too.)
 bool InsideBoard(const std::string& path) {
     if (path.find('\0') != std::string::npos) return false;
-    std::string onDisk = hw::LinuxPath(path);
+    std::string onDisk = hw::LinuxPath(path, hw::ProcessEnv);
     for (const auto& part : fs::path(onDisk))
         if (part == "..") return false;
     std::string prefix = TheScratch().board.string() + "/";
@@ -156,7 +157,7 @@ struct FuzzDoor {
     hw::test::ManualClock clock{10, 0, 0};
     hw::test::ScriptedLine line;
     hw::HeadlessConsole console;
-    hw::Door door{clock, line, console, {}};
+    hw::Door door{clock, line, console, {}, hw::SessionHooks()};
     explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog) {
         door.errorLogPath = errorLog;
         door.drop.dropFilePathAsGiven = dropFile;

@@ -14,6 +14,7 @@
 #include "kit/core/hngwrk.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -91,6 +92,8 @@ public:
         if (onResume) onResume();
     }
 
+    bool Watched() const override { return watched; }
+
     void InjectKey(std::string key) { inner_.InjectKey(std::move(key)); }
     size_t PendingKeys() const { return inner_.PendingKeys(); }
     std::string RowText(int row) const { return inner_.RowText(row); }
@@ -98,6 +101,7 @@ public:
     const TextScreen& Screen() const { return inner_.Screen(); }
 
     std::function<void()> onSuspend, onResume;
+    bool watched{true};  ///< false: the console of a headless door that nobody sees
     int suspends{0}, resumes{0}, presents{0};
 
 private:
@@ -106,7 +110,7 @@ private:
 
 struct ConsoleDoor {
     explicit ConsoleDoor(int hour = 10, int minute = 0, int second = 0)
-        : clock(hour, minute, second), door(clock, line, console, {}) {
+        : clock(hour, minute, second), door(clock, line, console, {}, SessionHooks()) {
         int16_t word = 0;
         line.Open(1, word, false);
         CallerRecord& r = door.rec;

@@ -10,6 +10,7 @@
 #include "kit/core/door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -18,7 +19,7 @@ struct DisplayRig {
     ScriptedLine line;
     HeadlessConsole console;
     TextScreen callerScreen;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
 
     DisplayRig() {
         int16_t word = 0;

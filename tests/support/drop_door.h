@@ -16,6 +16,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -66,7 +67,7 @@ struct DropDoor {
     WatchedClock clock;
     ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
 
     DropDoor();
     /// Writes bytes as dir/name and points the drop path at it the way start-up does:

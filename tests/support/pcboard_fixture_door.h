@@ -10,6 +10,7 @@
 #include "tests/support/pcboard_fixture.h"
 #include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -25,7 +26,7 @@ struct NodeDoor {
     ManualClock clock{10, 10, 0};
     ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
 };
 
 }  // namespace hw::test

@@ -14,6 +14,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/session.h"
 
 namespace hw::test {
 
@@ -27,7 +28,7 @@ struct SessionDoor {
     explicit SessionDoor(std::vector<std::string> args = {}) { SetArgs(std::move(args)); }
 
     void SetArgs(std::vector<std::string> args) {
-        door = std::make_unique<Door>(clock, line, console, std::move(args));
+        door = std::make_unique<Door>(clock, line, console, std::move(args), SessionHooks());
         door->errorLogPath = dir.File("HNGWRK.ERR");
     }
     CallerRecord& rec() { return door->rec; }

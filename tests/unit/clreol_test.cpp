@@ -8,6 +8,7 @@
 #include "tests/support/scripted_line.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_console.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -16,7 +17,7 @@ struct Rig {
     test::ManualClock clock;
     test::ScriptedLine line;
     test::RecordingConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
     Rig() {
         int16_t word = 0;
         line.Open(1, word, false);

@@ -8,6 +8,7 @@
 #include "kit/console/headless_console.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -19,7 +20,7 @@ struct Rig {
     test::ManualClock clock;
     test::ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
     int64_t start{0};
     Rig() {
         int16_t word = 0;

@@ -5,6 +5,8 @@
 #include "kit/console/text_screen.h"
 #include "kit/core/hngwrk.h"
 #include "tests/support/session_door.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 namespace {

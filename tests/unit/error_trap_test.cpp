@@ -1,5 +1,5 @@
 // error_trap_test — the error screen, the HNGWRK.ERR line byte for byte, and the end code.
-#include "kit/core/error_trap.h"
+#include "kit/core/session/error_trap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -22,7 +23,7 @@ struct TrapFixture {
     ManualClock clock{14, 5, 9};
     ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
     TrapFixture() { door.errorLogPath = dir.File("HNGWRK.ERR"); }
 
     int Trap(int16_t number, int16_t location) {

@@ -7,6 +7,7 @@
 #include "kit/console/headless_console.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -38,7 +39,7 @@ TEST(RefreshTimes, MidnightAndLimits) {
         ManualClock clock(c.nowH, c.nowM, 30);
         ScriptedLine line;
         HeadlessConsole console;
-        Door door(clock, line, console, {});
+        Door door(clock, line, console, {}, SessionHooks());
         door.rec.doorStartMinute = c.doorStart;
         door.rec.logonMinute = c.logon;
         door.rec.minutesLeft = c.minutesLeft;
@@ -63,7 +64,7 @@ TEST(SecondsOfDay, FromTheClock) {
     ManualClock clock(23, 59, 59);
     ScriptedLine line;
     HeadlessConsole console;
-    Door door(clock, line, console, {});
+    Door door(clock, line, console, {}, SessionHooks());
     EXPECT_EQ(SecondsOfDay(door), 86399);
     clock.Advance(1000);
     EXPECT_EQ(SecondsOfDay(door), 0);
@@ -92,7 +93,7 @@ TEST(BigLetters, SetBitsWriteFillClearBitsLeaveCells) {
     ManualClock clock;
     ScriptedLine line;
     HeadlessConsole console;
-    Door door(clock, line, console, {});
+    Door door(clock, line, console, {}, SessionHooks());
     console.PutCell(8, 27, 'z', 0x07);  // a clear bit of "E" row 0 (0xFE): left alone
     BigLetters(door, "EA", "#", 8, 20, 207);
     for (int r = 0; r < 8; ++r)
@@ -122,7 +123,7 @@ struct UtilityDoor {
     test::ManualClock clock;
     test::ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
 };
 
 TEST(WaitSeconds, CountsPcClockTicks) {

@@ -331,3 +331,57 @@ TEST(KeyCode, LittleEndianOfTheFirstTwoBytes) {
 
 }  // namespace
 }  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+// A console nobody watches: no status redraw and no wake-up for one. The door sleeps from
+// the prompt straight to the first deadline of the caller's own (here the line refresh
+// window at 50 idle seconds, or the inactivity limit with no line), and the minutes the
+// time limit and the write-back use are still those the 30-second refresh would give.
+TEST(InputLine, UnwatchedConsoleSleepsUntilTheCallersOwnDeadlines) {
+    struct Case {
+        const char* name;
+        bool local;
+        int64_t firstWakeMs;  // from the prompt
+    };
+    for (const Case& c : {Case{"line", false, 50'000}, Case{"local", true, 241'000}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d(10, 0, 0);
+        if (c.local) d.MakeLocal();
+        d.console.watched = false;
+        d.door.rec.inactivitySeconds = 240;
+        int64_t firstWake = -1;
+        d.clock.onWait = [&] {
+            if (d.clock.waits == 2) firstWake = d.clock.ElapsedMs();
+        };
+        const std::string row25 = d.console.RowText(25);
+        d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); });
+        EXPECT_EQ(firstWake, c.firstWakeMs);
+        EXPECT_EQ(d.console.RowText(25), row25) << "no status line drawn for nobody";
+    }
+}
+
+TEST(InputLine, UnwatchedConsoleEndsTheCallersTimeInTheMinuteItRunsOut) {
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        ConsoleDoor d(10, 0, 20);
+        d.MakeLocal();
+        d.console.watched = watched;
+        d.door.rec.minutesLeft = 4;  // less than two left from 10:03
+        RefreshTimes(d.door);
+        EXPECT_FALSE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        // Watched, the end comes a pass after the 10:03:00 refresh; unwatched, at 10:03:00
+        // itself, after one wait.
+        EXPECT_GE(d.clock.ElapsedMs(), 160'000);
+        EXPECT_LT(d.clock.ElapsedMs(), 162'000);
+        EXPECT_EQ(d.door.rec.minutesRemaining, 1);
+        if (!watched) {
+            EXPECT_EQ(d.clock.ElapsedMs(), 160'000);
+            EXPECT_LE(d.clock.waits, 2);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hw::test

@@ -17,7 +17,7 @@
 #include "kit/core/errors.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 #include "kit/console/headless_console.h"
 #include "kit/serial/serial.h"
 #include "kit/serial/descriptor_line.h"
@@ -27,6 +27,8 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
+#include "kit/core/session/start_door.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -397,7 +399,7 @@ TEST(SystemSerialPort, DriverAnswersOnlyForAUsableLine) {
         SCOPED_TRACE(c.name);
         Com1 env(c.com1);
         test::ManualClock clock;
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         int16_t word = 77;
         EXPECT_EQ(port.Open(1, word, true), c.answers);
         EXPECT_EQ(word, c.answers ? 0x1954 : 0);
@@ -424,7 +426,7 @@ TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
         if (c.number == err::kPermissionDenied && ::geteuid() == 0) continue;  // root opens anything
         Com1 env(c.com1);
         test::ManualClock clock;
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         int16_t irq = 5;
         try {
             port.Open(1, irq, false);
@@ -447,9 +449,9 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         test::PtyPair pty;
         Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
         test::ScriptClock clock{10, 0, 0};
-        SystemSerialPort port(clock);
+        SystemSerialPort port(clock, ProcessEnv);
         HeadlessConsole console;
-        Door door(clock, port, console, {});
+        Door door(clock, port, console, {}, SessionHooks());
         CallerRecord& rec = door.rec;
         rec.useFossil = byPath ? 0 : 1;
         rec.comPort = 1;

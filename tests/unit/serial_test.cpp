@@ -6,6 +6,7 @@
 #include "kit/console/headless_console.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -14,7 +15,7 @@ struct SerialFixture {
     test::ManualClock clock;
     test::ScriptedLine line;
     HeadlessConsole console;
-    Door door{clock, line, console, {}};
+    Door door{clock, line, console, {}, SessionHooks()};
 };
 
 TEST(Serial, RoutinesReachTheLineWithTheKitsValues) {

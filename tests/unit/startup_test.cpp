@@ -10,6 +10,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "tests/support/session_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 namespace {

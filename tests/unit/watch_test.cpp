@@ -1,6 +1,6 @@
 // watch_test — inactivity and time limit in their order and with their messages, the idle
 // line refresh and its windows, midnight, and both ways carrier loss can go.
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +15,8 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/session_door.h"
+#include "kit/core/session/start_door.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -219,9 +221,9 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
     std::filesystem::create_symlink("/dev/null", device);
     ::setenv("HNGWRK_COM1", device.c_str(), 1);
     test::ManualClock clock{10, 0, 0};
-    SystemSerialPort port(clock);
+    SystemSerialPort port(clock, ProcessEnv);
     HeadlessConsole console;
-    Door door(clock, port, console, {"DOOR.CFG"});
+    Door door(clock, port, console, {"DOOR.CFG"}, SessionHooks());
     door.errorLogPath = dir.File("HNGWRK.ERR");
     CallerRecord& rec = door.rec;
     rec.dropFileKind = static_cast<int16_t>(DropFileKind::GtuserBbs);  // nothing to write back

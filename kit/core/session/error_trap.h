@@ -10,9 +10,6 @@
 
 namespace hw {
 
-/// The kit's text for an error number ("File not found"; "Undefined error" when unknown).
-std::string ErrorText(int16_t number);
-
 /// Shows the error locally, logs it and ends the door (throws DoorEnded{0}).
 [[noreturn]] void ErrorTrap(Door& door, int16_t number, int16_t location);
 
@@ -20,8 +17,5 @@ std::string ErrorText(int16_t number);
 /// nodes sharing the log never interleave.
 void AppendErrorLog(Door& door, std::string_view line);
 
-/// "MM-DD-YYYY" and "HH:MM:SS" of the clock's local time.
-std::string LogDate(const LocalTime& t);
-std::string LogTime(const LocalTime& t);
 
 }  // namespace hw

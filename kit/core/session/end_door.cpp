@@ -1,12 +1,15 @@
 // end_door — the one normal end of a door: goodbye lines, the drop-file write-back, the
 // optional hang-up with its exit code, the log line of an unresolved application error and
 // the release of the line. It never returns; RunDoor receives the exit code.
+#include "kit/core/session/end_door.h"
+
 #include <string>
 #include <string_view>
 
-#include "kit/core/error_trap.h"
+#include "kit/core/session/error_trap.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/putsys.h"
 #include "kit/serial/serial.h"
@@ -80,7 +83,7 @@ void LogUnresolvedError(Door& door) {
     const LocalTime now = door.clock.Local();
     AppendErrorLog(door, "Hingework: ERROR # " + NumberStyle(door.unresolvedError->number) +
                              " AT LINE " + NumberStyle(door.unresolvedError->location) + " ON " +
-                             LogDate(now) + " AT " + LogTime(now));
+                             LongDateText(now) + " AT " + HourMinuteSecondText(now));
     door.unresolvedError.reset();
 }
 
@@ -99,6 +102,9 @@ void EndDoor(Door& door, std::string_view how) {
         } else {
             if (mode == "Y") Goodbye(door);
             if (mode == "G") rec.hangUpAfterExit = 1;
+            // Behind a console nobody watches no status refresh has kept the minutes up to
+            // date; they are worked out now, as the refresh would have.
+            if (!door.console.Watched()) RefreshTimes(door);
             PutSys(door);
             if (rec.hangUpAfterExit == 1) Farewell(door);
         }

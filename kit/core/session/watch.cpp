@@ -1,7 +1,7 @@
 // watch — the checks every wait pass of the line input makes: inactivity, the caller's time
 // limit and the idle refresh of the line; and what carrier loss does. No thread, no timer:
 // it acts only when called.
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +10,8 @@
 #include "kit/core/numbers.h"
 #include "kit/display/display.h"
 #include "kit/serial/serial.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 
@@ -77,8 +79,12 @@ bool RefreshApplies(const CallerRecord& rec) {
 int32_t SecondsUntilWatchDue(Door& door, int32_t lastKeyTime) {
     const CallerRecord& rec = door.rec;
     if (lastKeyTime < 1 || rec.minutesRemaining < 2) return 0;
-    const int32_t idle = IdleSeconds(SecondsOfDay(door), lastKeyTime);
+    const int32_t now = SecondsOfDay(door);
+    const int32_t idle = IdleSeconds(now, lastKeyTime);
     int32_t due = InactivityLimit(rec.inactivitySeconds) + 1 - idle;
+    // The time limit: the minute that leaves the caller less than two begins in
+    // (60 - seconds) + (remaining - 2) x 60 seconds.
+    due = std::min<int32_t>(due, (60 - now % 60) + (rec.minutesRemaining - 2) * 60);
     if (RefreshApplies(rec)) {
         for (int32_t windowStart : {50, 110}) {
             if (idle > windowStart + 5) continue;

@@ -1,5 +1,5 @@
 // door_process — the seams of a real door process, built once in main's frame.
-#include "app/door_process.h"
+#include "kit/process/door_process.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "kit/core/signals.h"
 #include "kit/serial/port_naming.h"
 #include "kit/serial/system_port.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 
@@ -17,11 +18,11 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     InstallSignalHandlers();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     SystemClock clock;
-    SystemSerialPort line(clock);
+    SystemSerialPort line(clock, ProcessEnv);
     // When the BBS hands the caller's line over as standard input and output, /dev/tty is
     // the caller's terminal: the sysop's console is then headless.
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args));
-    Door door(clock, line, *console, std::move(args));
+    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args, ProcessEnv));
+    Door door(clock, line, *console, std::move(args), SessionHooks());
     return RunDoor(door, [&] { body(door); });
 }
 

@@ -1,6 +1,8 @@
 // start_door — the first call of every door: the system check, the command line, local test
 // defaults or the door configuration file and the drop file, completion, the status lines,
 // the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
+#include "kit/core/session/start_door.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,20 +12,15 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/serial.h"
+#include "kit/core/session/end_door.h"
 
 namespace hw {
 
 namespace {
-
-constexpr int16_t kFossilSignature = 0x1954;
-
-std::string TwoDigits(int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
 
 // Local-screen message lines of the early exits, in the console's plain colours.
 void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
@@ -68,10 +65,9 @@ void SetLocalDefaults(Door& door) {
     rec.nodeNumber = 1;
     rec.localMode = 1;
     rec.localDisplay = -1;
-    rec.logonTimeText = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+    rec.logonTimeText = HourMinuteText(now);
     rec.logonMinute = MinuteOfDay(rec.logonTimeText);
-    rec.lastCallDate =
-        TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
+    rec.lastCallDate = ShortDateText(now);
     rec.baudText = "LOCAL";
     rec.lockedRateText = "LOCAL";
     rec.ansiTerminal = -1;
@@ -124,7 +120,7 @@ void ReadConfiguration(Door& door, std::string_view path) {
     CallerRecord& rec = door.rec;
     std::vector<std::string> lines = ReadConfigLines(path);
     if (lines.size() < 4) throw RuntimeError(err::kInputPastEnd, loc::kConfigFile);
-    DropPath drop = MakeDropPath(lines[0], GetEnv);
+    DropPath drop = MakeDropPath(lines[0], door.env);
     rec.dropFilePath = std::move(drop.upper);
     door.drop.dropFilePathAsGiven = std::move(drop.asGiven);
     rec.bbsName = Trim(lines[1]);
@@ -162,7 +158,7 @@ void OpenCallerLine(Door& door) {
         CallerRecord& rec = door.rec;
         if (rec.useFossil == 1) {
             SerialOpen(door, rec.comPort, rec.fossilReply, 0, 0, 0, 3, 1);
-            if (rec.fossilReply != kFossilSignature) {
+            if (rec.fossilReply != kDriverSignature) {
                 int16_t bg = 0;
                 ClearScreen(door, bg);
                 DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
@@ -197,7 +193,7 @@ void StartDoor(Door& door) {
         SetStartValues(door);
 
         // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
-        CommandLine cl = ParseCommandLine(JoinArguments(door.args), GetEnv, loc::kCommandLine);
+        CommandLine cl = ParseCommandLine(JoinArguments(door.args), door.env, loc::kCommandLine);
         rec.commandLine = cl.line;
         rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
@@ -221,7 +217,7 @@ void StartDoor(Door& door) {
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
-        if (!door.line.IsOpen()) throw RuntimeError(68, loc::kSerialOpen);
+        if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
         door.carrierNoticeEnabled = true;
     });
 }
