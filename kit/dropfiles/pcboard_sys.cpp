@@ -84,7 +84,8 @@ constexpr RecordRow kRows[] = {
     {{4, 2},    FlagText,           &R::pageBell,         kBoth,       kBoth | kHangUp},
     {{6, 2},    FlagText,           &R::callerAlarm,      kBoth,       kBoth | kHangUp},
     {{8, 1},    TrimmedText,        &R::sysopNextFlag,    kBoth,       kBoth | kHangUp},
-    {{9, 119},  Blanks,             nullptr,              kNone,       kHangUp},  // hang-up: all blank after 8
+    // The hang-up record: everything after the sysop-next character blank.
+    {{9, 119},  Blanks,             nullptr,              kNone,       kHangUp},
     {{9, 2},    FlagTextOne,        &R::errorCorrected,   kBoth,       kNone},
     {{11, 1},   Graphics,           &R::graphicsText,     kBoth,       kBoth},
     {{12, 1},   Text,               &R::nodeChatFlag,     kBoth,       kBoth},
