@@ -246,7 +246,7 @@ std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::os
         return 0;
     }
     if (first == "--version") {
-        out << kVersionLine << " (Hingework " << hw::kKitVersion << ")\n";
+        out << kVersionLine << " (" << hw::kKitNameAndVersion << ")\n";
         return 0;
     }
     if (first == "--check") return Check({args.begin() + 1, args.end()}, out, env);

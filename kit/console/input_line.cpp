@@ -326,6 +326,11 @@ void InputLine(Door& door, int16_t maxLen, int32_t timeoutSecs, int16_t echoFg, 
     });
 }
 
+void InputLine(Door& door, const InputLineOptions& o) {
+    InputLine(door, o.maxLen, o.timeoutSecs, o.echoFg, o.echoBg, o.autoEnter, o.prompt,
+              o.promptFg, o.promptBg, o.promptRow, o.promptCol, o.echo);
+}
+
 void KeyCode(Door& door, std::string_view key) {
     Guard(door, [&] {
         std::string padded(key);

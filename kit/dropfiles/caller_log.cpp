@@ -11,11 +11,16 @@
 namespace hw {
 namespace {
 
+constexpr Field kText{0, kCallerLogTextLength};
+constexpr Field kLineEnd{kCallerLogTextLength, 2};
+static_assert(kLineEnd.offset + kLineEnd.size == kCallerLogRecordLength);
+
 void AppendRecord(std::vector<uint8_t>& out, std::string_view text) {
-    for (size_t i = 0; i < kCallerLogTextLength; ++i)
-        out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : ' ');
-    out.push_back('\r');
-    out.push_back('\n');
+    std::vector<uint8_t> record(kCallerLogRecordLength);
+    RecordBuffer b(record);
+    b.PutText(kText, text);
+    b.PutText(kLineEnd, "\r\n");
+    out.insert(out.end(), record.begin(), record.end());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// door_harness — ptys, libvterm screens and the door process.
+// door_harness — libvterm screens and the door process on its ptys.
 #include "tests/e2e/door_harness.h"
 
 #include <fcntl.h>
@@ -48,60 +48,15 @@ void AppendUtf8(std::string& out, uint32_t c) {
     }
 }
 
+/// How long a write waits for room while the door is not reading.
+constexpr int kWriteMs = static_cast<int>(kDeadline.count());
+
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                // The door is not reading yet and the pty's buffer is full: wait for room.
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, static_cast<int>(kDeadline.count())) > 0) continue;
-            }
-            Fail("write to a pty");
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
 }  // namespace
-
-// ---- Pty ----
-
-Pty::Pty(int rows, int cols) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("posix_openpt");
-    char name[128];
-    if (::ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname");
-    slavePath_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) Fail("open " + slavePath_);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ::ioctl(master_, TIOCSWINSZ, &ws);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-}
-
-Pty::~Pty() {
-    CloseSlave();
-    CloseMaster();
-}
-
-void Pty::CloseSlave() {
-    if (slave_ >= 0) ::close(slave_);
-    slave_ = -1;
-}
-
-void Pty::CloseMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-}
 
 // ---- Screen ----
 
@@ -265,23 +220,62 @@ void DoorRun::Reap(bool block) {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void DoorRun::TypeCaller(std::string_view bytes) { WriteAll(CallerFd(), bytes); }
-void DoorRun::TypeLocal(std::string_view bytes) { WriteAll(localPty_.master(), bytes); }
+namespace {
 
-void DoorRun::Drain(int fd, Screen& screen, std::string& bytes) {
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+// The caller's end of a socket pair: all bytes, waiting in poll() for room up to kWriteMs.
+void SendToSocket(int fd, std::string_view bytes) {
+    const int64_t deadline = NowMs() + kWriteMs;
+    while (!bytes.empty()) {
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) {
-            bytes.append(buf, static_cast<size_t>(n));
-            screen.Feed(std::string_view(buf, static_cast<size_t>(n)));
+            bytes.remove_prefix(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        break;  // EAGAIN: nothing more now; EIO: no slave is open
+        const int64_t left = deadline - NowMs();
+        if (n < 0 && errno == EAGAIN && left > 0) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+            continue;
+        }
+        Fail("send to the door's socket");
     }
+}
+
+}  // namespace
+
+void DoorRun::TypeCaller(std::string_view bytes) {
+    if (callerPty_)
+        callerPty_->WriteMaster(bytes, kWriteMs);
+    else
+        SendToSocket(callerSocket_, bytes);
+}
+void DoorRun::TypeLocal(std::string_view bytes) { localPty_.WriteMaster(bytes, kWriteMs); }
+
+void DoorRun::Drain(test::PtyPair& pty, Screen& screen, std::string& bytes) {
+    const std::string got = pty.DrainMaster();  // stops at EAGAIN, or EIO with no slave open
+    bytes += got;
+    screen.Feed(got);
     // A real terminal answers the status queries it is sent.
-    if (std::string replies = screen.TakeReplies(); !replies.empty()) WriteAll(fd, replies);
+    if (std::string replies = screen.TakeReplies(); !replies.empty())
+        pty.WriteMaster(replies, kWriteMs);
+}
+
+void DoorRun::DrainCaller() {
+    if (callerPty_) {
+        Drain(*callerPty_, caller_, callerBytes_);
+        return;
+    }
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::recv(callerSocket_, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EAGAIN: nothing more now; 0: the door closed its end
+        const std::string_view got(buf, static_cast<size_t>(n));
+        callerBytes_ += got;
+        caller_.Feed(got);
+    }
+    if (std::string replies = caller_.TakeReplies(); !replies.empty()) SendToSocket(callerSocket_, replies);
 }
 
 void DoorRun::Pump(int timeoutMs) {
@@ -300,13 +294,13 @@ void DoorRun::Pump(int timeoutMs) {
     }
     int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r <= 0) return;
-    if (fds[0].revents) Drain(localPty_.master(), local_, localBytes_);
-    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(callerFd, caller_, callerBytes_);
+    if (fds[0].revents) Drain(localPty_, local_, localBytes_);
+    if (callerIndex >= 0 && fds[callerIndex].revents) DrainCaller();
     if (exitIndex >= 0 && fds[exitIndex].revents) {
         Reap(false);
         // Whatever the door wrote before it ended is already in the ptys.
-        Drain(localPty_.master(), local_, localBytes_);
-        if (callerIndex >= 0) Drain(callerFd, caller_, callerBytes_);
+        Drain(localPty_, local_, localBytes_);
+        if (callerIndex >= 0) DrainCaller();
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(SysopCommand, HelpAndVersionPrintAndExitZero) {
     const std::pair<std::string, std::string> cases[] = {
         {"--help", "Usage: lhall DOOR.CFG [/FD]"},
         {"-h", "lhall --check DOOR.CFG [/FD]"},
-        {"--version", "Lanternhall v1.2 (Hingework 1.0)"},
+        {"--version", "Lanternhall v1.2 (Hingework 1.2)"},
     };
     for (const auto& [word, want] : cases) {
         SCOPED_TRACE(word);

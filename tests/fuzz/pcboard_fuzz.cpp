@@ -24,7 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/console/headless_console.h"
 #include "kit/core/door.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
@@ -32,9 +31,7 @@
 #include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/line_file.h"
 #include "kit/dropfiles/putsys.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
-#include "kit/core/session/session.h"
+#include "tests/support/door_rig.h"
 
 namespace fs = std::filesystem;
 
@@ -153,15 +150,12 @@ std::string ConfinedPcboardDat(std::string_view dat) {
     return out;
 }
 
-struct FuzzDoor {
-    hw::test::ManualClock clock{10, 0, 0};
-    hw::test::ScriptedLine line;
-    hw::HeadlessConsole console;
-    hw::Door door{clock, line, console, {}, hw::SessionHooks()};
-    explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog) {
+// The rig working in the scratch tree, logging its errors to errorLog.
+struct FuzzDoor : hw::test::DoorRig<> {
+    explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog)
+        : DoorRig({.dir = fs::path(errorLog).parent_path()}) {
         door.errorLogPath = errorLog;
-        door.drop.dropFilePathAsGiven = dropFile;
-        door.rec.dropFilePath = hw::Upper(dropFile);
+        hw::test::SetDropFile(door, dropFile);
         door.rec.doorTitle = "Fuzz";
         door.rec.doorStartMinute = 600;
     }

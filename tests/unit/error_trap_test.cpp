@@ -5,26 +5,13 @@
 
 #include <string>
 
-#include "kit/console/headless_console.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
-#include "tests/support/temp_dir.h"
-#include "kit/core/session/session.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
-using test::ManualClock;
-using test::ScriptedLine;
-using test::TempDir;
-
-struct TrapFixture {
-    TempDir dir;
-    ManualClock clock{14, 5, 9};
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}, SessionHooks()};
-    TrapFixture() { door.errorLogPath = dir.File("HNGWRK.ERR"); }
+struct TrapFixture : test::DoorRig<> {
+    TrapFixture() : DoorRig({.time = {14, 5, 9}}) {}
 
     int Trap(int16_t number, int16_t location) {
         try {

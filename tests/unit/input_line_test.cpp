@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/core/hngwrk.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {
@@ -326,6 +326,51 @@ TEST(KeyCode, LittleEndianOfTheFirstTwoBytes) {
         ConsoleDoor d;
         KeyCode(d.door, c.key);
         EXPECT_EQ(static_cast<uint16_t>(d.door.rec.lastKeyCode), c.want) << c.key;
+    }
+}
+
+// The settings by name are the classic call: the same keys at the same moments give the
+// same answer, the same bytes to the caller and the same local screen.
+TEST(InputLine, SettingsByNameGiveTheClassicCallsAnswerAndBytes) {
+    using Call = void (*)(Door&);
+    struct Case {
+        const char* name;
+        const char* keys;  // typed by the caller one second into the call; none: it times out
+        Call classic, byName;
+    };
+    const Case cases[] = {
+        {"nothing named: echoed in bright white, no limit", "Joe\b\bim\r",
+         [](Door& d) { InputLine(d, 0, 0, 15, 0, 0, "", 15, 0, 0, 0, 1); },
+         [](Door& d) { InputLine(d); }},
+        {"a limit and a prompt", "A long answer\r",
+         [](Door& d) { InputLine(d, 6, 0, 15, 0, 0, "Name? ", 15, 0, 0, 0, 1); },
+         [](Door& d) { InputLine(d, {.maxLen = 6, .prompt = "Name? "}); }},
+        {"one key, placed prompt, no echo", "yes",
+         [](Door& d) { InputLine(d, 1, 0, 10, 0, 1, "@Sure@? ", 14, 1, 5, 3, 0); },
+         [](Door& d) {
+             InputLine(d, {.maxLen = 1, .echoFg = 10, .autoEnter = 1, .prompt = "@Sure@? ",
+                           .promptFg = 14, .promptBg = 1, .promptRow = 5, .promptCol = 3,
+                           .echo = 0});
+         }},
+        {"time-out", nullptr,
+         [](Door& d) { InputLine(d, 0, 30, 12, 0, 0, "Quick: ", 13, 0, 0, 0, 1); },
+         [](Door& d) {
+             InputLine(d, {.timeoutSecs = 30, .echoFg = 12, .prompt = "Quick: ", .promptFg = 13});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor classic, byName;
+        for (ConsoleDoor* d : {&classic, &byName})
+            if (c.keys) d->clock.AtSecond(1, [d, &c] { d->line.Feed(c.keys); });
+        ASSERT_TRUE(classic.Run([&] { c.classic(classic.door); }));
+        ASSERT_TRUE(byName.Run([&] { c.byName(byName.door); }));
+        ASSERT_FALSE(classic.line.output().empty());
+        EXPECT_EQ(byName.door.rec.inputText, classic.door.rec.inputText);
+        EXPECT_EQ(byName.line.output(), classic.line.output());
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(byName.console.RowText(row), classic.console.RowText(row)) << "row " << row;
+        EXPECT_EQ(byName.clock.ElapsedMs(), classic.clock.ElapsedMs());
     }
 }
 

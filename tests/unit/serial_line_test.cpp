@@ -23,7 +23,7 @@
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 #include "kit/serial/system_port.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
@@ -463,12 +463,11 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
     for (bool byPath : {false, true}) {
         // Driver mode on an inherited descriptor; direct mode on a line named by path.
         SCOPED_TRACE(byPath ? "direct mode, line named by path" : "driver mode, inherited descriptor");
-        test::PtyPair pty;
-        Com1 env(byPath ? pty.slavePath() : "fd:" + std::to_string(pty.slave()));
-        test::ScriptClock clock{10, 0, 0};
-        SystemSerialPort port(clock, ProcessEnv);
-        HeadlessConsole console;
-        Door door(clock, port, console, {}, SessionHooks());
+        test::DoorRig<test::LineKind::Pty> rig({.ptyByPath = byPath});
+        test::ManualClock& clock = rig.clock;
+        test::PtyPair& pty = rig.line.pty;
+        SystemSerialPort& port = rig.line.port;
+        Door& door = rig.door;
         CallerRecord& rec = door.rec;
         rec.useFossil = byPath ? 0 : 1;
         rec.comPort = 1;
