@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "kit/core/command_line.h"
 #include "kit/core/numbers.h"
 #include "kit/serial/serial.h"
 
@@ -21,7 +20,7 @@ bool CompactOutputWanted(std::string_view setting, std::string_view connectSpeed
 
 void ChooseOutputMode(Door& door) {
     door.callerScreen = CallerScreenState{};
-    door.callerScreen.compact = CompactOutputWanted(GetEnv("HNGWRK_OUTPUT"), door.rec.baudText);
+    door.callerScreen.compact = CompactOutputWanted(door.env("HNGWRK_OUTPUT"), door.rec.baudText);
 }
 
 std::string CursorTo(Door& door, int row, int col) {

@@ -10,7 +10,7 @@
 #include "kit/display/display.h"
 #include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
-#include "tests/support/display_rig.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {
