@@ -1,6 +1,10 @@
 // manual_clock — see the header.
 #include "tests/support/manual_clock.h"
 
+#include <unistd.h>
+
+#include <string>
+
 namespace hw::test {
 
 ManualClock::ManualClock(int hour, int minute, int second) { SetTime(hour, minute, second); }
@@ -32,12 +36,28 @@ LocalTime ManualClock::Local() {
                      static_cast<int>(s % 60)};
 }
 
+namespace {
+
+bool IsPidFd(int fd) {
+    char target[64] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string(target, static_cast<size_t>(n)) == "anon_inode:[pidfd]";
+}
+
+}  // namespace
+
 int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
     if (beforeWait) beforeWait();
     for (pollfd& p : fds) p.revents = 0;
-    int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
+    bool child = false;
+    for (const pollfd& p : fds) child = child || IsPidFd(p.fd);
+    const int64_t left = deadlineMs < 0 ? -1 : deadlineMs > nowMs_ ? deadlineMs - nowMs_ : 0;
+    const int timeout = child ? static_cast<int>(left) : 0;
+    int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), timeout);
     if (n > 0) return n;
+    if (n < 0 && child) return -1;  // a signal, as the real clock reports it
     int64_t target = deadlineMs >= 0 ? deadlineMs : nowMs_ + idleJumpMs;
     if (target > nowMs_) Advance(target - nowMs_);
     return 0;

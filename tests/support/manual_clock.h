@@ -1,5 +1,7 @@
 // manual_clock — a Clock for tests: time stands still until a wait, which polls the
-// descriptors without blocking and, when nothing is ready, jumps to the deadline.
+// descriptors without blocking and, when nothing is ready, jumps to the deadline. A wait
+// for a child process (a pidfd among the descriptors) runs in real time instead, as the
+// child does: it blocks for real, up to the deadline's distance.
 #pragma once
 
 #include <functional>
