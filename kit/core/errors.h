@@ -28,6 +28,7 @@ namespace err {
 inline constexpr int16_t kIllegalFunctionCall = 5;
 inline constexpr int16_t kOverflow = 6;
 inline constexpr int16_t kSubscriptOutOfRange = 9;
+inline constexpr int16_t kOutOfStringSpace = 14;
 inline constexpr int16_t kBadFileNumber = 52;
 inline constexpr int16_t kFileNotFound = 53;
 inline constexpr int16_t kDeviceIoError = 57;

@@ -96,7 +96,6 @@ void SetLocalDefaults(Door& door) {
 // end-of-file mark (Ctrl-Z) ends the text.
 constexpr std::size_t kConfigLinesUsed = 6;
 constexpr std::size_t kMaxConfigLine = 32767;
-constexpr int16_t kOutOfStringSpace = 14;
 
 std::vector<std::string> ReadConfigLines(std::string_view path) {
     std::string text = ReadFileHead(ResolvePath(path), kConfigLinesUsed * (kMaxConfigLine + 2) + 1,
@@ -112,7 +111,7 @@ std::vector<std::string> ReadConfigLines(std::string_view path) {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         } else {
             if (current.size() == kMaxConfigLine)
-                throw RuntimeError(kOutOfStringSpace, loc::kConfigFile);
+                throw RuntimeError(err::kOutOfStringSpace, loc::kConfigFile);
             current += c;
         }
     }
