@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -229,6 +231,28 @@ TEST(SendRawFile, BreakOffOnlyInModeZero) {
         SendRawFile(rig.door, name, 0, c.mode);
         EXPECT_EQ(rig.line.writes().size(), c.wantBlocks);
         EXPECT_EQ(rig.console.PendingKeys(), 0u);
+    }
+}
+
+TEST(SendRawFile, KeysTypedBeforeTheSendingDoNotStopIt) {
+    // "2" and Enter arrive together: the "2" answers the menu that chose the screen, and
+    // the Enter with it must not break the screen off before it is drawn.
+    for (int16_t localMode : {0, 1}) {
+        SCOPED_TRACE(localMode ? "local mode" : "caller on the line");
+        test::TempDir dir;
+        std::string name = dir.Write("art.ans", std::string(600, '#'));
+        DisplayRig rig;
+        rig.door.rec.localMode = localMode;
+        rig.console.InjectKey("\r");
+        SendRawFile(rig.door, name, 0, 0);
+        int shown = 0;
+        for (int row = 1; row <= 25; ++row) {
+            const std::string text = rig.console.RowText(row);
+            shown += static_cast<int>(std::count(text.begin(), text.end(), '#'));
+        }
+        EXPECT_EQ(shown, 600);
+        EXPECT_EQ(rig.line.output().size(), localMode ? 0u : 600u);
+        EXPECT_EQ(rig.console.PendingKeys(), 0u);  // it belonged to the answer before
     }
 }
 
