@@ -121,7 +121,7 @@ bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     auto path = FindFile(name);
     if (!path) return false;
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO never holds it
     if (fd < 0) return false;
     struct stat st {};
     bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);

@@ -1,5 +1,7 @@
 #include "kit/display/file_view.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +255,20 @@ TEST(SendRawFile, KeysTypedBeforeTheSendingDoNotStopIt) {
         EXPECT_EQ(shown, 600);
         EXPECT_EQ(rig.line.output().size(), localMode ? 0u : 600u);
         EXPECT_EQ(rig.console.PendingKeys(), 0u);  // it belonged to the answer before
+    }
+}
+
+TEST(SendRawFile, AFifoInTheFilesPlaceIsTrappedUnread) {
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "SendRawFile" : "ShowTextFile");
+        test::TempDir dir;
+        ASSERT_EQ(::mkfifo(dir.File("art.ans").c_str(), 0644), 0);
+        DisplayRig rig;
+        rig.door.errorLogPath = dir.File("HNGWRK.ERR");
+        if (raw) EXPECT_THROW(SendRawFile(rig.door, dir.File("art.ans"), 0, 0), DoorEnded);
+        else EXPECT_THROW(ShowTextFile(rig.door, dir.File("art.ans"), 0, 0), DoorEnded);
+        EXPECT_EQ(dir.Read("HNGWRK.ERR").rfind("Hingework: ERROR #  75  in Line", 0), 0u);
+        EXPECT_EQ(rig.line.output().find("rror"), std::string::npos);  // the caller sees no fault
     }
 }
 
