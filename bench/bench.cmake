@@ -10,7 +10,8 @@ add_custom_target(bench_all DEPENDS lhall bench_floor bench_driver)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
-  add_executable(display_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/display_bench.cpp)
+  add_executable(display_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/display_bench.cpp
+    ${CMAKE_SOURCE_DIR}/app/menu_files.cpp ${CMAKE_SOURCE_DIR}/app/menu_rules.cpp)
   target_include_directories(display_bench PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(display_bench PRIVATE hingework benchmark::benchmark)
   add_dependencies(bench_all display_bench)
