@@ -25,8 +25,13 @@ constexpr int16_t kLocShowTextFile = 310;
 constexpr int16_t kLocSendRawFile = 320;
 
 constexpr size_t kRawBlock = 256;
-constexpr int kTypedAheadKeys = 256;  // bounds the drop of type-ahead, even for a stuck key
 constexpr int kLinesPerPage = 21;
+
+// Drops the local keys already waiting; a bounded number, so a stuck key cannot hold it.
+void DropTypedAheadKeys(Door& door) {
+    for (int k = 0; k < 256; ++k)
+        if (door.console.ReadKey().empty()) return;
+}
 
 void FileNotFound(Door& door) {
     NewLines(door, 1);
@@ -190,8 +195,7 @@ void SendRawFile(Door& door, std::string& name, int16_t after, int16_t mode) {
         const std::string bytes = ReadWholeFile(ResolvePath(name), kLocSendRawFile);
         // Keys already typed (the Enter that came with the answer choosing this screen)
         // belong to what came before: only a key pressed during the sending stops it.
-        for (int k = 0; mode == 0 && k < kTypedAheadKeys && !door.console.ReadKey().empty(); ++k) {
-        }
+        if (mode == 0) DropTypedAheadKeys(door);
         for (size_t sent = 0; sent < bytes.size();) {
             if (mode == 0 && !r.localMode && IsStopKey(SerialReadByte(door))) break;
             if (!door.console.ReadKey().empty() && mode == 0) break;
