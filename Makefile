@@ -1,9 +1,11 @@
 # Thin wrapper over CMake. `make run` builds and runs the demo door in local mode;
-# `make test` builds with warnings as errors and runs every test.
+# `make test` builds with warnings as errors and runs every test; `make install PREFIX=...`
+# installs the kit for door authors and lhall.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run demo-caller test bench clean
+.PHONY: all deps build run demo-caller test install bench clean
 
 all: build
 
@@ -23,6 +25,11 @@ demo-caller: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The kit for door authors (library, headers, CMake package, hingework.pc) and a stripped
+# lhall under PREFIX; DESTDIR is honoured as usual.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
 # DisplayText in process. Takes about seven minutes; not part of `make test`.

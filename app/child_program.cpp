@@ -90,7 +90,7 @@ int Spawn(pid_t& pid, const std::string& command) {
 // What start-up reads from a command line; nullopt for a line it cannot read.
 std::optional<hw::CommandLine> Read(const std::string& line) {
     try {
-        return hw::ParseCommandLine(line, hw::GetEnv, 0);
+        return hw::ParseCommandLine(line, hw::ProcessEnv, 0);
     } catch (const hw::RuntimeError&) {
         return std::nullopt;
     }

@@ -11,6 +11,8 @@
 #include "kit/console/input_line.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/display.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace lhall {
 namespace {

@@ -14,6 +14,7 @@
 #include "kit/core/door.h"
 #include "kit/core/line.h"
 #include "kit/display/display.h"
+#include "kit/core/session/session.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Bench {
     hw::SystemClock clock;
     CountingLine line;
     hw::HeadlessConsole console;
-    hw::Door door{clock, line, console, {}};
+    hw::Door door{clock, line, console, {}, hw::SessionHooks()};
     explicit Bench(bool localDisplay) {
         door.rec.ansiTerminal = -1;
         door.rec.ansiMode = -1;

@@ -22,6 +22,7 @@
 #include "kit/core/door.h"
 #include "kit/core/hngwrk.h"
 #include "kit/serial/descriptor_line.h"
+#include "kit/core/session/session.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     hw::SystemClock clock;
     hw::DescriptorLine line(clock, doorFd, doorFd);
     hw::HeadlessConsole console;
-    hw::Door door(clock, line, console, {});
+    hw::Door door(clock, line, console, {}, hw::SessionHooks());
     int16_t word = 0;
     if (!line.Open(1, word, true)) {
         std::perror("open line");

@@ -5,7 +5,7 @@
 // where the BBS's drop file is. It never builds a path from anything a caller types.
 #include <string>
 
-#include "app/door_process.h"
+#include "kit/process/door_process.h"
 #include "kit/console/input_line.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/detect_graphics.h"
@@ -13,6 +13,8 @@
 #include "kit/display/file_view.h"
 #include "kit/display/pauses.h"
 #include "kit/display/top_ten.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace sample {
 namespace {

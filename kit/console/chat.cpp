@@ -9,6 +9,7 @@
 
 #include "kit/console/input_line.h"
 #include "kit/console/status_lines.h"
+#include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
 #include "kit/display/scrsave.h"
@@ -16,13 +17,7 @@
 namespace hw {
 namespace {
 
-constexpr int kScreenCells = 2000;
 
-std::string HourMinute(const LocalTime& t) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-    return text;
-}
 
 struct Run {
     std::string text;
@@ -108,7 +103,7 @@ void SysopChat(Door& door) {
         int16_t bg = 0;
         ClearScreen(door, bg);
         LocalTime began = door.clock.Local();
-        DisplayText(door, "Sysop CHAT active at " + HourMinute(began), 15, 0, 0, 0, rec.cursorRow,
+        DisplayText(door, "Sysop CHAT active at " + HourMinuteText(began), 15, 0, 0, 0, rec.cursorRow,
                     rec.cursorCol, 1, 0, 0, 0);
         const int startMinute = began.hour * 60 + began.minute;
         rec.chatActive = 1;
@@ -127,7 +122,7 @@ void SysopChat(Door& door) {
         rec.inputText.clear();
         NewLines(door, 2);
         LocalTime ended = door.clock.Local();
-        DisplayText(door, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, rec.cursorRow,
+        DisplayText(door, "Sysop CHAT ended at " + HourMinuteText(ended), 15, 0, 0, 0, rec.cursorRow,
                     rec.cursorCol, 1, 0, 0, 0);
         int minutes = ended.hour * 60 + ended.minute - startMinute;
         if (minutes < 0) minutes += 1440;

@@ -9,29 +9,32 @@
 #include <string>
 
 #include "kit/console/chat.h"
+#include "kit/console/keys.h"
 #include "kit/console/shell.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/session/end_door.h"
 
 namespace hw {
 namespace {
 
+// The key codes the table acts on: ESC, and the extended keys by their scan codes.
 enum KeyCodes : int {
     kEscKey = 27,
-    kAltX = 0x2D00,
-    kAltN = 0x3100,
-    kF3 = 0x3D00,
-    kF4 = 0x3E00,
-    kF5 = 0x3F00,
-    kF7 = 0x4100,
-    kF8 = 0x4200,
-    kF9 = 0x4300,
-    kF10 = 0x4400,
-    kHome = 0x4700,
-    kUp = 0x4800,
-    kLeft = 0x4B00,
-    kRight = 0x4D00,
-    kDown = 0x5000,
+    kAltX = ExtendedKeyCode(scan::kAltX),
+    kAltN = ExtendedKeyCode(scan::kAltN),
+    kF3 = ExtendedKeyCode(scan::kF3),
+    kF4 = ExtendedKeyCode(scan::kF4),
+    kF5 = ExtendedKeyCode(scan::kF5),
+    kF7 = ExtendedKeyCode(scan::kF7),
+    kF8 = ExtendedKeyCode(scan::kF8),
+    kF9 = ExtendedKeyCode(scan::kF9),
+    kF10 = ExtendedKeyCode(scan::kF10),
+    kHome = ExtendedKeyCode(scan::kHome),
+    kUp = ExtendedKeyCode(scan::kUp),
+    kLeft = ExtendedKeyCode(scan::kLeft),
+    kRight = ExtendedKeyCode(scan::kRight),
+    kDown = ExtendedKeyCode(scan::kDown),
 };
 
 // The time and level keys have no bounds of their own, but a number held down at its end
@@ -53,7 +56,7 @@ void FlipAndShowHelp(Door& door, Flag& flag) {
 
 void ToggleNodeFlag(Door& door, const char* mark) {
     CallerRecord& rec = door.rec;
-    if (rec.dropFileKind != 1 && rec.dropFileKind != 2) return;
+    if (!IsPcboardKind(rec.dropFileKind)) return;
     rec.sysopNextFlag = rec.sysopNextFlag == mark ? " " : mark;
     if (rec.localDisplay != 0) UpdateStatusLine(door);
 }

@@ -12,8 +12,8 @@
 #include "kit/console/hot_keys.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/hngwrk.h"
-#include "kit/core/signals.h"
-#include "kit/core/watch.h"
+#include "kit/core/wait.h"
+#include "kit/core/session/watch.h"
 #include "kit/display/display.h"
 #include "kit/serial/serial.h"
 
@@ -63,7 +63,8 @@ struct Options {
 class LineInput {
 public:
     LineInput(Door& door, const Options& options)
-        : door_(door), rec_(door.rec), opt_(options), seconds_(door) {}
+        : door_(door), rec_(door.rec), opt_(options), seconds_(door),
+          watched_(door.console.Watched()) {}
 
     void Run(std::string_view prompt, int16_t promptFg, int16_t promptBg, int16_t promptRow,
              int16_t promptCol) {
@@ -89,13 +90,18 @@ private:
     enum class Outcome : uint8_t { Idle, Busy, Done };
 
     Outcome Pass() {
+        // Nobody sees the status lines of an unwatched console, so there is no 30-second
+        // redraw to wake for; the caller's minutes, which the time limit and the write-back
+        // need, are worked out at every pass instead. Minutes change only as a minute
+        // begins, which is a 30-second mark, so they equal what the refresh would give.
+        if (!watched_) RefreshTimes(door_);
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
         // Once in each second that is a multiple of 30. The loop may sleep straight from one
         // such second to the next, so the mark is the second itself rather than a flag
         // that a pass in between would clear.
-        if (now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+        if (watched_ && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
             UpdateStatusLine(door_);
             refreshedSecond_ = seconds_.Continuous();
         }
@@ -106,7 +112,6 @@ private:
         if (rec_.localMode == 0) {
             caller = SerialReadByte(door_) & 0xFF;
             byteRead = caller != 0;
-            if (caller == '*' && rec_.useFossil != 0) caller = 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
             if (caller == 127) caller = 8;
@@ -263,12 +268,11 @@ private:
     // inactivity end (idle > limit), a line-refresh window, the answer's time-out, or the
     // console's deadline for a half-received key sequence.
     void Block() {
-        door_.console.Present();
         const int32_t s = seconds_.Read();
         if (s != passSecond_) return;  // the second moved on during the pass: run another
         if (rec_.localMode == 0 && SerialDataWaiting(door_)) return;
 
-        int64_t ahead = 30 - s % 30;
+        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
@@ -283,42 +287,18 @@ private:
         // A wall clock a little ahead of the monotonic one must not make a deadline that has
         // already passed, or the loop would spin until the second turns.
         int64_t deadline = std::max(seconds_.MsAhead(ahead), nowMs + 10);
-        const int64_t keyDeadline = door_.console.KeyDeadlineMs();
-        if (keyDeadline >= 0) deadline = std::min(deadline, std::max(keyDeadline, nowMs + 1));
 
-        pollfd fds[3];
-        size_t count = 0;
-        int lineIndex = -1, consoleIndex = -1;
-        const int lineFd = rec_.localMode == 0 ? door_.line.PollFd() : -1;
-        if (lineFd >= 0) {
-            if (lineSpurious_ < kSpuriousLimit) {
-                lineIndex = static_cast<int>(count);
-                fds[count++] = pollfd{lineFd, POLLIN, 0};
-            } else {
-                deadline = std::min(deadline, nowMs + kMutedPollMs);
-            }
-        }
-        const int consoleFd = door_.console.InputFd();
-        if (consoleFd >= 0) {
-            if (consoleSpurious_ < kSpuriousLimit) {
-                consoleIndex = static_cast<int>(count);
-                fds[count++] = pollfd{consoleFd, POLLIN, 0};
-            } else {
-                deadline = std::min(deadline, nowMs + kMutedPollMs);
-            }
-        }
-        // A stop signal that lands between the pass's check and this wait would otherwise
-        // sleep until the deadline: wait on the signal's descriptor too.
-        const int wakeFd = HangupWakeFd();
-        if (wakeFd >= 0 && rec_.carrierLost == 0 && !HangupSignalled())
-            fds[count++] = pollfd{wakeFd, POLLIN, 0};
-        const int ready = door_.clock.WaitReadable(std::span<pollfd>(fds, count), deadline);
         // A descriptor that keeps reporting readiness (a hang-up, say) while passes find
         // nothing on it is left out of the next waits, which are then kept short instead.
-        if (ready > 0) {
-            if (lineIndex >= 0 && fds[lineIndex].revents != 0) ++lineSpurious_;
-            if (consoleIndex >= 0 && fds[consoleIndex].revents != 0) ++consoleSpurious_;
-        }
+        const bool lineMuted = lineSpurious_ >= kSpuriousLimit;
+        const bool keysMuted = consoleSpurious_ >= kSpuriousLimit;
+        if ((lineMuted && rec_.localMode == 0 && door_.line.PollFd() >= 0) ||
+            (keysMuted && door_.console.InputFd() >= 0))
+            deadline = std::min(deadline, nowMs + kMutedPollMs);
+        const Woken woken = Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
+                                                .deadlineMs = deadline});
+        if (woken.line) ++lineSpurious_;
+        if (woken.keys) ++consoleSpurious_;
     }
 
     static constexpr int kSpuriousLimit = 3;
@@ -328,6 +308,7 @@ private:
     CallerRecord& rec_;
     Options opt_;
     SecondTracker seconds_;
+    const bool watched_;
     int64_t start_{0};
     int16_t startCol_{1};
     // Finished screen lines of a wrapped answer. The list has no fixed length: a 21st wrap
@@ -349,6 +330,11 @@ void InputLine(Door& door, int16_t maxLen, int32_t timeoutSecs, int16_t echoFg, 
         LineInput input(door, Options{maxLen, timeoutSecs, echoFg, echoBg, autoEnter, echo});
         input.Run(prompt, promptFg, promptBg, promptRow, promptCol);
     });
+}
+
+void InputLine(Door& door, const InputLineOptions& o) {
+    InputLine(door, o.maxLen, o.timeoutSecs, o.echoFg, o.echoBg, o.autoEnter, o.prompt,
+              o.promptFg, o.promptBg, o.promptRow, o.promptCol, o.echo);
 }
 
 void KeyCode(Door& door, std::string_view key) {

@@ -23,9 +23,9 @@ namespace hw {
 namespace {
 
 // The shell the sysop uses: $SHELL when set, else /bin/sh.
-std::string ShellPath() {
-    const char* shell = std::getenv("SHELL");
-    return shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
+std::string ShellPath(const Door& door) {
+    const std::string shell = door.env("SHELL");
+    return !shell.empty() ? shell : "/bin/sh";
 }
 
 [[noreturn]] void ExecShell(const std::string& path) {
@@ -46,11 +46,10 @@ std::string ShellPath() {
 
 // Runs the shell and waits for it to end. When the shell leaves another process group in
 // charge of the sysop's terminal, the door takes the terminal back for itself.
-void RunShell(int terminalFd) {
+void RunShell(const std::string& path, int terminalFd) {
     const bool tty = terminalFd >= 0 && isatty(terminalFd) == 1;
     const pid_t foreground = tty ? tcgetpgrp(terminalFd) : -1;
     KeyboardSignalsIgnored ignore;  // the terminal's interrupt and quit keys are the shell's
-    const std::string path = ShellPath();
     pid_t child = fork();
     if (child == 0) ExecShell(path);
     if (child > 0) {
@@ -78,7 +77,7 @@ void SysopShell(Door& door) {
         con.Present();
 
         con.Suspend();
-        RunShell(con.InputFd());
+        RunShell(ShellPath(door), con.InputFd());
         con.Resume();
 
         con.ClearWindow();

@@ -8,6 +8,7 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 
 namespace hw {
 namespace {
@@ -70,13 +71,8 @@ std::string TimesOnText(int16_t timesOn) {
     return NumberStyle(timesOn);
 }
 
-std::string HourMinute(const LocalTime& t) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-    return text;
-}
 
-bool PcboardKind(const CallerRecord& rec) { return rec.dropFileKind == 1 || rec.dropFileKind == 2; }
+bool PcboardKind(const CallerRecord& rec) { return IsPcboardKind(rec.dropFileKind); }
 
 // Common start of both pictures: rows 24-25 blank in black on grey, the node number in
 // yellow on red at row 24 column 1 (a blank after it below 10).
@@ -146,7 +142,7 @@ void DrawStatusLines(Door& door) {
     paint.Put("HOME=Help");
     PutMinutes(paint, 25, rec.minutesRemaining);
     paint.At(25, 75);
-    paint.Put(HourMinute(door.clock.Local()));
+    paint.Put(HourMinuteText(door.clock.Local()));
 
     EndSysopRows(door);
 }

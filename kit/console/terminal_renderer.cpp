@@ -8,7 +8,6 @@ namespace hw {
 namespace {
 
 // ANSI colour number for each PC colour 0-7 (PC 1 blue is ANSI 4, PC 4 red is ANSI 1).
-constexpr int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // A gap of this many unchanged cells on the same row is redrawn rather than jumped: a CUP
 // costs about as many bytes.
 constexpr int kMaxRedrawnGap = 6;

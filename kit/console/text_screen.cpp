@@ -358,7 +358,7 @@ void TextScreen::CsiDispatch(uint8_t final) {
 
 void TextScreen::Sgr() {
     // PC colour number for each ANSI colour 0-7 (ANSI 1 red is PC 4, ANSI 4 blue is PC 1).
-    static constexpr uint8_t kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    constexpr const uint8_t* kPcFromAnsi = kAnsiFromPc;  // the table is its own inverse
     // Parameters past the ones kept were never stored: only the kept ones are read.
     const int count = std::min(std::max(paramCount_, 1), kMaxParams);
     for (int i = 0; i < count; ++i) {

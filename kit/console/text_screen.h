@@ -9,12 +9,10 @@
 #include <string_view>
 
 #include "kit/console/cp437.h"
+#include "kit/core/console.h"
 
 namespace hw {
 
-constexpr int kScreenRows = 25;
-constexpr int kScreenCols = 80;
-constexpr int kScreenCells = kScreenRows * kScreenCols;
 constexpr uint8_t kDefaultAttr = 0x07;  ///< light grey on black, the PC power-on colour
 
 /// How Write() reads bytes that are not controls. The kit always writes CP437; UTF-8 is

@@ -8,11 +8,6 @@
 
 namespace hw {
 
-std::string GetEnv(std::string_view name) {
-    const char* v = std::getenv(std::string(name).c_str());
-    return v ? v : "";
-}
-
 std::string JoinArguments(const std::vector<std::string>& args) {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/core/environment.h"
+
 namespace hw {
 
 struct CommandLine {
@@ -19,11 +21,6 @@ struct CommandLine {
     bool fossil{false};      ///< "/FD" after the first word
     int16_t irq{0};
 };
-
-/// Looks up an environment variable; "" when it is not set.
-using EnvLookup = std::function<std::string(std::string_view name)>;
-/// The process environment.
-std::string GetEnv(std::string_view name);
 
 /// The program's arguments as one line, joined with blanks.
 std::string JoinArguments(const std::vector<std::string>& args);

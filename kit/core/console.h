@@ -9,6 +9,15 @@
 
 namespace hw {
 
+/// The PC text screen: 25 rows of 80 columns.
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+/// The ANSI colour number (0-7) of a PC colour (0-7) and the other way round: the two
+/// orders swap blue with red and cyan with brown, so the table is its own inverse.
+constexpr uint8_t kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 class LocalConsole {
 public:
     virtual ~LocalConsole() = default;
@@ -57,6 +66,17 @@ public:
     /// repaints the whole screen.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+
+    /// Whether anyone sees this screen. A console nobody watches needs no redraw of the
+    /// status lines, so a door waiting behind it wakes only when the caller's time, the
+    /// inactivity limit or the line refresh is due.
+    virtual bool Watched() const { return true; }
+
+    /// One of the kit's own messages to the sysop (a start-up failure, the error trap,
+    /// carrier lost) as a plain line, besides what it writes on the screen. A terminal shows
+    /// it on its screen already; a console nobody watches passes it on where the sysop can
+    /// read it.
+    virtual void Notice(std::string_view line) { (void)line; }
 };
 
 /// Attribute byte from PC colours: fg 0-15, bg 0-7, blink.

@@ -1,6 +1,7 @@
 // door — the one door context of a process: the caller record, the three seams (line,
-// local console, clock) and the kit's own few pieces of state. Also RunDoor, which ends
-// the process, and Guard, which hands a routine's run-time error to the error trap.
+// local console, clock), the session's hooks and the kit's own few pieces of state. Also
+// RunDoor, which ends the process, and Guard, which hands a routine's run-time error to the
+// error trap. Reaches nothing above the foundation: the session fills in the hooks.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "kit/core/caller_record.h"
 #include "kit/core/clock.h"
 #include "kit/core/console.h"
+#include "kit/core/environment.h"
 #include "kit/core/errors.h"
 #include "kit/core/line.h"
 
@@ -33,10 +35,24 @@ struct DropFileState {
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
 };
 
+class Door;
+
+/// The two moments at which a kit routine hands over to the door's session (start-up,
+/// shut-down, the watch and the error trap, in kit/core/session/, which sit above this
+/// foundation and fill these in: SessionHooks()). Both are always set.
+struct DoorHooks {
+    /// Between kit steps: acts on a raised carrier notice, or on a hang-up or stop signal
+    /// when no line is open. May end the door.
+    void (*betweenSteps)(Door& door);
+    /// A run-time error raised inside a kit routine: the error trap. Never returns.
+    void (*trap)(Door& door, const RuntimeError& error);
+};
+
 class Door {
 public:
-    Door(Clock& clock, SerialPort& line, LocalConsole& console, std::vector<std::string> args)
-        : clock(clock), line(line), console(console), args(std::move(args)) {}
+    Door(Clock& clock, SerialPort& line, LocalConsole& console, std::vector<std::string> args,
+         const DoorHooks& hooks)
+        : clock(clock), line(line), console(console), args(std::move(args)), hooks(hooks) {}
     Door(const Door&) = delete;
     Door& operator=(const Door&) = delete;
 
@@ -45,6 +61,9 @@ public:
     SerialPort& line;
     LocalConsole& console;
     std::vector<std::string> args;  ///< command-line words after the program name
+    const DoorHooks& hooks;
+    /// The environment the kit reads its settings from (PCBDAT, HNGWRK_DRIVE_X, SHELL, ...).
+    EnvLookup env{ProcessEnv};
 
     bool carrierNoticeEnabled{false};
     int exitCode{0};
@@ -61,9 +80,8 @@ public:
 /// body returns. A RuntimeError that escapes the body goes to the error trap first.
 int RunDoor(Door& door, const std::function<void()>& body);
 
-/// Acts on a raised carrier notice while it is enabled (HandleCarrierLoss), and on a hang-up
-/// or stop signal when no line is open (EndDoor "N"); called between kit steps only.
-void CheckCarrierNotice(Door& door);
+/// The session's between-steps check (door.hooks.betweenSteps); called between kit steps only.
+inline void CheckCarrierNotice(Door& door) { door.hooks.betweenSteps(door); }
 
 namespace detail {
 [[noreturn]] void TrapRuntimeError(Door& door, const RuntimeError& e);

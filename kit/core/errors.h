@@ -1,10 +1,12 @@
 // errors — the two exceptions the kit uses to leave a routine: RuntimeError carries a kit
 // error number and location code to the error trap; DoorEnded carries the exit code of a
-// door that has finished. Nothing here prints or logs.
+// door that has finished; and the one table of error numbers and their texts. Nothing here
+// prints or logs.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace hw {
 
@@ -27,6 +29,7 @@ struct DoorEnded {
 namespace err {
 inline constexpr int16_t kIllegalFunctionCall = 5;
 inline constexpr int16_t kOverflow = 6;
+inline constexpr int16_t kOutOfMemory = 7;
 inline constexpr int16_t kSubscriptOutOfRange = 9;
 inline constexpr int16_t kOutOfStringSpace = 14;
 inline constexpr int16_t kBadFileNumber = 52;
@@ -34,11 +37,16 @@ inline constexpr int16_t kFileNotFound = 53;
 inline constexpr int16_t kDeviceIoError = 57;
 inline constexpr int16_t kDiskFull = 61;
 inline constexpr int16_t kInputPastEnd = 62;
+inline constexpr int16_t kBadRecordNumber = 63;
 inline constexpr int16_t kBadFileName = 64;
+inline constexpr int16_t kDeviceUnavailable = 68;
 inline constexpr int16_t kPermissionDenied = 70;
 inline constexpr int16_t kPathFileAccess = 75;
 inline constexpr int16_t kPathNotFound = 76;
 }  // namespace err
+
+/// The kit's text for an error number ("File not found"; "Undefined error" when unknown).
+std::string ErrorText(int16_t number);
 
 /// The kit error number for an errno value (ENOENT -> 53, EACCES -> 70, ENOSPC -> 61, ...).
 int16_t ErrorNumberFromErrno(int errnoValue);

@@ -9,6 +9,7 @@
 
 #include "kit/core/font8x8.h"
 #include "kit/core/numbers.h"
+#include "kit/core/wait.h"
 
 namespace hw {
 
@@ -20,10 +21,10 @@ int16_t ClampToInt16(int32_t v) {
     return static_cast<int16_t>(v);
 }
 
-// n seconds of 18 ticks each at 18.2 ticks per second: 989 ms per "second".
-int64_t TickSecondsToMs(int32_t n) { return static_cast<int64_t>(n) * 18 * 10000 / 182; }
 
 }  // namespace
+
+int64_t TickSecondsToMs(int32_t n) { return static_cast<int64_t>(n) * 18 * 10000 / 182; }
 
 void SetExitCode(Door& door, int code) { door.exitCode = code; }
 
@@ -58,10 +59,10 @@ int32_t SecondsOfDay(Door& door) {
 void WaitSeconds(Door& door, int16_t n) {
     Guard(door, [&] {
         if (n <= 0) return;
-        door.console.Present();  // the sysop sees what the wait is for
         const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(n);
-        // A signal wakes the wait early; it simply goes on to the deadline.
-        while (door.clock.NowMs() < deadline) door.clock.WaitReadable({}, deadline);
+        // A stop signal wakes the wait early; it simply goes on to the deadline, and the
+        // guard acts on the signal once the routine returns.
+        while (door.clock.NowMs() < deadline) Wait(door, WaitFor{.deadlineMs = deadline});
     });
 }
 

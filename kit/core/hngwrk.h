@@ -1,5 +1,6 @@
-// hngwrk — start-up and shut-down of a door, the time refresh of the caller record and the
-// kit's small utility routines.
+// hngwrk — the kit's small routines every part uses: the time refresh of the caller record,
+// seconds of day, waits in PC clock ticks, input flushing, attribute bytes, the large letters.
+// Start-up and shut-down live in kit/core/session/.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +10,6 @@
 #include "kit/core/door.h"
 
 namespace hw {
-
-/// First call of every door: command line, local defaults or configuration file and drop
-/// file, completion, status lines, serial line, carrier notice.
-void StartDoor(Door& door);
-
-/// Ends the door: "Y" goodbye lines, "G" hang-up, anything else quietly. Never returns.
-[[noreturn]] void EndDoor(Door& door, std::string_view how);
-
-/// Opens the caller's line as start-up does: with /FD through the driver side, ending the
-/// door with "Fossil driver not initialized!" when it does not answer; else directly.
-/// The line refresh of the watch re-opens the line through it too.
-void OpenCallerLine(Door& door);
 
 /// Location codes of the session core's steps in the error log.
 namespace loc {
@@ -45,6 +34,8 @@ int16_t MinuteOfDay(std::string_view hhmm);
 void FlushInput(Door& door, int16_t which);
 /// Seconds since local midnight, 0-86399.
 int32_t SecondsOfDay(Door& door);
+/// Milliseconds of n kit seconds: 18 ticks each of the 18.2 Hz PC clock (989 ms a second).
+int64_t TickSecondsToMs(int32_t n);
 /// Waits n seconds of 18 ticks of the 18.2 Hz PC clock each.
 void WaitSeconds(Door& door, int16_t n);
 /// Operating-system version (Linux kernel major and minor).

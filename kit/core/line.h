@@ -8,6 +8,9 @@
 
 namespace hw {
 
+/// The word a driver-side open answers with when the line is there.
+inline constexpr int16_t kDriverSignature = 0x1954;
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;

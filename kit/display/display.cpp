@@ -220,6 +220,16 @@ void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int1
     DisplayText(door, copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
 }
 
+void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
+    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+                o.caseMode, o.codes);
+}
+
+void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options) {
+    std::string copy(text);
+    DisplayText(door, copy, options);
+}
+
 void StripCodes(std::string& text, int start) {
     auto isCode3 = [&](size_t d) {
         return d + 2 < text.size() && IsMarker(text[d + 2]) &&

@@ -25,6 +25,26 @@ void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int1
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes);
 
+/// DisplayText's settings by name, for new doors: DisplayText(door, "Hi", {.fg = 14,
+/// .newline = 1}). The members keep the classic argument order, which designated
+/// initializers must follow; a member left out is 0, except fg, which is bright white.
+struct DisplayTextOptions {
+    int16_t fg = 15;
+    int16_t bg = 0;
+    int16_t blink = 0;
+    int16_t beep = 0;
+    int16_t row = 0;
+    int16_t col = 0;
+    int16_t newline = 0;
+    int16_t centre = 0;
+    int16_t caseMode = 0;
+    int16_t codes = 0;
+};
+
+/// The classic DisplayText with the settings by name; the same call in every respect.
+void DisplayText(Door& door, std::string& text, const DisplayTextOptions& options);
+void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options = {});
+
 /// Removes prefixed colour codes from a plain copy, from 1-based position start on.
 void StripCodes(std::string& text, int start);
 

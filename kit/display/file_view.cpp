@@ -11,7 +11,7 @@
 
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
-#include "kit/core/signals.h"
+#include "kit/core/wait.h"
 #include "kit/core/numbers.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
@@ -109,14 +109,8 @@ void WaitForStopKey(Door& door) {
         }
         if (!door.console.ReadKey().empty()) return;
         if (!door.rec.localMode && door.line.DataWaiting()) continue;
-        door.console.Present();
-        std::array<pollfd, 3> fds{};
-        size_t n = 0;
-        if (!door.rec.localMode && door.line.PollFd() >= 0) fds[n++] = {door.line.PollFd(), POLLIN, 0};
-        if (door.console.InputFd() >= 0) fds[n++] = {door.console.InputFd(), POLLIN, 0};
-        // The BBS's stop signal wakes the wait; the line then reports it as carrier loss.
-        if (HangupWakeFd() >= 0 && !HangupSignalled()) fds[n++] = {HangupWakeFd(), POLLIN, 0};
-        door.clock.WaitReadable(std::span<pollfd>(fds.data(), n), door.console.KeyDeadlineMs());
+        // The BBS's stop signal wakes the wait too; the line then reports it as carrier loss.
+        Wait(door, WaitFor{.line = true, .keys = true});
     }
 }
 

@@ -11,9 +11,8 @@ void ScrSave(Door& door, std::vector<uint16_t>& buffer, int16_t page, int16_t fa
     (void)page;
     (void)fast;
     Guard(door, [&] {
-        constexpr int kCells = 80 * 25;
-        buffer.resize(kCells);
-        for (int k = 0; k < kCells; ++k) buffer[static_cast<size_t>(k)] = door.console.Cell(k);
+        buffer.resize(kScreenCells);
+        for (int k = 0; k < kScreenCells; ++k) buffer[static_cast<size_t>(k)] = door.console.Cell(k);
     });
 }
 

@@ -4,23 +4,23 @@
 #include <cstdio>
 
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/dos_path.h"
 
 namespace hw {
 namespace {
 
-void AppendRecord(std::vector<uint8_t>& out, std::string_view text) {
-    for (size_t i = 0; i < kCallerLogTextLength; ++i)
-        out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : ' ');
-    out.push_back('\r');
-    out.push_back('\n');
-}
+constexpr Field kText{0, kCallerLogTextLength};
+constexpr Field kLineEnd{kCallerLogTextLength, 2};
+static_assert(kLineEnd.offset + kLineEnd.size == kCallerLogRecordLength);
 
-std::string TwoDigits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n % 100);
-    return buf;
+void AppendRecord(std::vector<uint8_t>& out, std::string_view text) {
+    std::vector<uint8_t> record(kCallerLogRecordLength);
+    RecordBuffer b(record);
+    b.PutText(kText, text);
+    b.PutText(kLineEnd, "\r\n");
+    out.insert(out.end(), record.begin(), record.end());
 }
 
 }  // namespace
@@ -31,8 +31,7 @@ std::string CallerLogName(const CallerRecord& rec) {
 
 std::vector<uint8_t> CallerLogEntry(const CallerRecord& rec, const LocalTime& now) {
     std::string used = rec.minutesUsed < 0 ? Digits(rec.minutesUsed) : " " + Digits(rec.minutesUsed);
-    std::string when = TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year) +
-                       " (" + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ") (" +
+    std::string when = ShortDateText(now) + " (" + HourMinuteText(now) + ") (" +
                        Digits(rec.nodeNumber) + ") " + Trim(rec.userName) + " Off Normally";
     std::vector<uint8_t> out;
     out.reserve(4 * kCallerLogRecordLength);
@@ -43,9 +42,9 @@ std::vector<uint8_t> CallerLogEntry(const CallerRecord& rec, const LocalTime& no
     return out;
 }
 
-RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now) {
+RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now, const EnvLookup& env) {
     RecordWrite w;
-    w.path = LinuxPath(CallerLogName(rec));
+    w.path = LinuxPath(CallerLogName(rec), env);
     w.bytes = CallerLogEntry(rec, now);
     w.appendRecordLength = kCallerLogRecordLength;
     w.location = loc::kCallerLog;

@@ -11,6 +11,7 @@
 
 #include "kit/core/caller_record.h"
 #include "kit/core/clock.h"
+#include "kit/core/environment.h"
 #include "kit/dropfiles/record_buffer.h"
 
 namespace hw {
@@ -26,6 +27,6 @@ std::string CallerLogName(const CallerRecord& rec);
 std::vector<uint8_t> CallerLogEntry(const CallerRecord& rec, const LocalTime& now);
 
 /// The write that appends the entry to the log file on this system (created when missing).
-RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now);
+RecordWrite CallerLogWrite(const CallerRecord& rec, const LocalTime& now, const EnvLookup& env);
 
 }  // namespace hw

@@ -71,16 +71,16 @@ bool IsDosPath(std::string_view path) {
     return HasDrive(path) || path.find('\\') != std::string_view::npos;
 }
 
-std::string LinuxPath(std::string_view path) {
+std::string LinuxPath(std::string_view path, const EnvLookup& env) {
     if (!IsDosPath(path)) return ResolvePath(path);
     std::string rest(path);
     std::string base;
     if (HasDrive(rest)) {
         char letter = rest[0] >= 'a' ? static_cast<char>(rest[0] - 'a' + 'A') : rest[0];
         std::string var = std::string("HNGWRK_DRIVE_") + letter;
-        const char* mapped = std::getenv(var.c_str());
+        const std::string mapped = env(var);
         rest = rest.substr(2);
-        if (mapped && *mapped) {
+        if (!mapped.empty()) {
             base = mapped;
             if (!base.empty() && base.back() == '/') base.pop_back();
             if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) base += '/';

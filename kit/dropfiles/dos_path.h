@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/core/environment.h"
+
 namespace hw {
 
 /// True when the path is written the DOS way: it starts with a drive letter and a colon, or
@@ -17,6 +19,6 @@ bool IsDosPath(std::string_view path);
 /// environment variable HNGWRK_DRIVE_X names (dropped when that is unset, so C:\PCB\USERS
 /// becomes /PCB/USERS); then every component that does not exist as written is looked up
 /// ignoring letter case in its directory, because DOS names carry no case.
-std::string LinuxPath(std::string_view path);
+std::string LinuxPath(std::string_view path, const EnvLookup& env);
 
 }  // namespace hw

@@ -2,11 +2,11 @@
 // The formats themselves live one per file beside this one; this file never parses one.
 #include "kit/dropfiles/getsys.h"
 
-#include "kit/core/error_trap.h"
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
 #include "kit/dropfiles/gtuser_bbs.h"
@@ -25,6 +25,7 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("PCBOARD.SYS"), DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
     {EndsWith("USERS.SYS"), DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
     {EndsWith("DOOR.SYS"), DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
+    {EndsWith("DOOR32.SYS"), DropFileKind::Door32Sys, ReadDoor32Sys, nullptr},
     {EndsWith("CALLINFO.BBS"), DropFileKind::CallinfoBbs, ReadCallinfoBbs, WriteCallinfoBbs},
     {TailContains("DORINFO", 12), DropFileKind::DorinfoDef, ReadDorinfoDef, WriteDorinfoDef},
     {EndsWith("SFDOORS.DAT"), DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteSfdoorsDat},
@@ -85,8 +86,9 @@ std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
         screen.SetAttr(PcAttr(12, 0));
         screen.SetCursor(19, 20);
         screen.Write("Error reading System File!!");
+        screen.Notice("Error reading System File!! " + std::string(path));
         WaitSeconds(door, 4);
-        ErrorTrap(door, err::kFileNotFound, location);
+        throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });
 }
 

@@ -2,11 +2,13 @@
 #include "kit/dropfiles/line_file.h"
 
 #include <cstdio>
+#include <type_traits>
 
 #include "kit/core/errors.h"
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/getsys.h"
 
 namespace hw::lines {
@@ -56,11 +58,42 @@ void DecodeLines(Door& door, std::span<const LineRow> rows, const std::vector<st
     }
 }
 
-std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd) {
+namespace {
+
+// A plain text or number line whose value the door did not change goes back exactly as
+// the BBS wrote it: "4294967295" held to 2147483647 for use, "-1" for "unlimited", or a
+// line with blanks around it, is not rewritten.
+template <class T>
+std::optional<std::string> KeptLine(const Door& door, const detail::BoundLine<T>& b, std::size_t k,
+                                    Trimming trim) {
+    if (k >= door.drop.textLines.size()) return std::nullopt;
+    const std::string& read = door.drop.textLines[k];
+    const T& now = door.rec.*b.field;
+    if constexpr (std::is_same_v<T, std::string>) {
+        // Any reader: one that changed the text ("LOCAL" to "COM0:") left a value that
+        // differs from the line, and that value is written.
+        if (b.codec.write == Text.write && now == (trim == Trimming::Blanks ? Trim(read) : read))
+            return read;
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        if (b.codec.write == Int16.write && now == ClampToInt16(read)) return read;
+    } else {
+        if (b.codec.write == Int32.write && now == ClampToInt32(read)) return read;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd,
+                        Trimming trim) {
     std::string image;
-    for (const LineRow& row : rows) {
-        std::optional<std::string> text =
-            std::visit([&](const auto& b) { return b.codec.write(door, b.field); }, row.bound);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::optional<std::string> text = std::visit(
+            [&](const auto& b) {
+                if (std::optional<std::string> kept = KeptLine(door, b, k, trim)) return kept;
+                return b.codec.write(door, b.field);
+            },
+            rows[k].bound);
         if (!text) break;
         image += *text;
         image += lineEnd;
@@ -69,15 +102,24 @@ std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::st
 }
 
 void ReadFormat(Door& door, const LineFormat& format, const std::string& path) {
-    SplitFile file = ReadLineFile(path, format.lines.size(), format.trim, format.readLocation);
+    // The lines are kept as they stand, for the write-back; the codecs see them trimmed
+    // when the format says so.
+    SplitFile file = ReadLineFile(path, format.lines.size(), Trimming::Keep, format.readLocation);
     door.drop.openedPath = path;
     door.drop.lineEnd = file.lineEnd;
     door.drop.textLines = std::move(file.lines);
-    DecodeLines(door, format.lines, door.drop.textLines, format.readLocation);
+    if (format.trim == Trimming::Keep) {
+        DecodeLines(door, format.lines, door.drop.textLines, format.readLocation);
+        return;
+    }
+    std::vector<std::string> trimmed;
+    trimmed.reserve(door.drop.textLines.size());
+    for (const std::string& line : door.drop.textLines) trimmed.push_back(Trim(line));
+    DecodeLines(door, format.lines, trimmed, format.readLocation);
 }
 
 void WriteFormat(Door& door, const LineFormat& format) {
-    std::string image = EncodeLines(door, format.lines, door.drop.lineEnd);
+    std::string image = EncodeLines(door, format.lines, door.drop.lineEnd, format.trim);
     // The file read at start-up; a door whose record was filled some other way writes to
     // the drop path, found the same way a reader finds it.
     std::string path = !door.drop.openedPath.empty() ? door.drop.openedPath
@@ -106,13 +148,15 @@ Written WriteUnlessEmpty(const Door& door, TextField f) {
     return door.rec.*f;
 }
 
-void ReadInt16(Door& door, Int16Field f, std::string_view line, int16_t location) {
-    door.rec.*f = TextToInt16(line, location);
+// Numbers are held to the field's range rather than refused: BBSes write 4294967295 or -1
+// for "unlimited", and the door must run on the files they write.
+void ReadInt16(Door& door, Int16Field f, std::string_view line, int16_t) {
+    door.rec.*f = ClampToInt16(line);
 }
 Written WriteInt16(const Door& door, Int16Field f) { return Digits(door.rec.*f); }
 
-void ReadInt32(Door& door, Int32Field f, std::string_view line, int16_t location) {
-    door.rec.*f = TextToInt32(line, location);
+void ReadInt32(Door& door, Int32Field f, std::string_view line, int16_t) {
+    door.rec.*f = ClampToInt32(line);
 }
 Written WriteInt32(const Door& door, Int32Field f) { return Digits(door.rec.*f); }
 
@@ -146,9 +190,19 @@ void ReadLogonTimeLine(Door& door, TextField f, std::string_view line, int16_t) 
 
 // ---- Helpers -----------------------------------------------------------------------------
 
+namespace {
+bool BareNumber(std::string_view text) {
+    std::string t = Trim(text);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+}
+}  // namespace
+
 bool ApplyPortNumber(CallerRecord& rec, int16_t location) {
-    if (rec.comPortText.size() < 3) throw RuntimeError(err::kIllegalFunctionCall, location);
-    int16_t port = TextToInt16(std::string_view(rec.comPortText).substr(3), location);
+    // Some BBSes write the port as "1" where "COM1:" belongs: a bare number is that port.
+    const std::string_view text = rec.comPortText;
+    if (!BareNumber(text) && text.size() < 3)
+        throw RuntimeError(err::kIllegalFunctionCall, location);
+    int16_t port = ClampToInt16(BareNumber(text) ? text : text.substr(3));
     if (port < 1 || port > 15) {
         rec.comPort = 0;
         rec.localMode = 1;
@@ -161,17 +215,12 @@ bool ApplyPortNumber(CallerRecord& rec, int16_t location) {
 
 void StampLogonNow(Door& door) {
     const LocalTime t = door.clock.Local();
-    char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", t.hour % 100, t.minute % 100);
-    door.rec.logonTimeText = hhmm;
+    door.rec.logonTimeText = HourMinuteText(t);
     door.rec.logonMinute = MinuteOfDay(door.rec.logonTimeText);
 }
 
 std::string TodayMmDdYy(Door& door) {
-    const LocalTime t = door.clock.Local();
-    char date[12];
-    std::snprintf(date, sizeof date, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
-    return date;
+    return ShortDateText(door.clock.Local());
 }
 
 }  // namespace hw::lines

@@ -25,11 +25,11 @@ std::string BesideDropFile(std::string_view path, int16_t kind) {
 
 void ReadPcboardDat(Door& door, std::string_view dropOnDisk) {
     CallerRecord& rec = door.rec;
-    const char* env = std::getenv("PCBDAT");
+    const std::string env = door.env("PCBDAT");
     std::string onDisk;
-    if (env && *env) {
+    if (!env.empty()) {
         rec.pcbDatPath = env;
-        onDisk = LinuxPath(rec.pcbDatPath);
+        onDisk = LinuxPath(rec.pcbDatPath, door.env);
     } else {
         rec.pcbDatPath = BesideDropFile(rec.dropFilePath, rec.dropFileKind);
         onDisk = ResolvePath(BesideDropFile(dropOnDisk, rec.dropFileKind));

@@ -3,32 +3,19 @@
 
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/dos_path.h"
-#include "kit/dropfiles/record_buffer.h"
+#include "kit/dropfiles/record_table.h"
 
 namespace hw {
 namespace {
 
-constexpr Field kCity{25, 24};
-constexpr Field kDataPhone{61, 13};
-constexpr Field kHomePhone{74, 13};
-constexpr Field kLastCallDate{87, 6};
-constexpr Field kExpertMode{98, 1};
-constexpr Field kDefaultProtocol{99, 1};
-constexpr Field kLastScanDate{101, 6};
-constexpr Field kSecurityLevel{107, 1};
-constexpr Field kTimesOn{108, 2};
-constexpr Field kPageLength{110, 1};
-constexpr Field kUploadCount{111, 2};
-constexpr Field kDownloadCount{113, 2};
-constexpr Field kUserComment{123, 30};
-constexpr Field kMinutesUsedToday{183, 2};
-constexpr Field kExpirationDate{185, 6};
+using namespace records;
+using namespace records::codec;
 
-constexpr Field kAllFields[] = {kCity,         kDataPhone,     kHomePhone,    kLastCallDate,
-                                kExpertMode,   kDefaultProtocol, kLastScanDate, kSecurityLevel,
-                                kTimesOn,      kPageLength,    kUploadCount,  kDownloadCount,
-                                kUserComment,  kMinutesUsedToday, kExpirationDate};
-static_assert(FieldsFit(kAllFields, kUserRecordLength));
+// The uses of the record: two readings and the one write-back, the same under both formats.
+constexpr Uses kAll = 1;        // for PCBOARD.SYS: every field of the record the kit knows
+constexpr Uses kDates = 2;      // for USERS.SYS: the three dates only
+constexpr Uses kWriteBack = 4;  // the write-back
+constexpr Uses kNone = 0;
 
 // Characters start..start+len-1 (from 1) of s, as far as s has them.
 std::string Mid(std::string_view s, size_t start, size_t len) {
@@ -37,6 +24,39 @@ std::string Mid(std::string_view s, size_t start, size_t len) {
 }
 
 bool IsMmddyy(std::string_view d) { return d.size() == 8 && d[2] == '-' && d[5] == '-'; }
+
+// 87: YYMMDD in the file, MM-DD-YY in the record. A date the reader could not read as
+// YYMMDD (a blank one, say) gives no MM-DD-YY to turn back; its bytes stay as read rather
+// than becoming dashes.
+void ReadYymmdd(CallerRecord& rec, TextMember m, const RecordBuffer& b, Field f, int16_t) {
+    rec.*m = YymmddToMmddyy(b.GetTrimmed(f));
+}
+void WriteYymmdd(const WriteContext& c, TextMember m, RecordBuffer& b, Field f) {
+    if (IsMmddyy(c.rec.*m)) b.PutText(f, MmddyyToYymmdd(c.rec.*m));
+}
+
+constexpr FieldCodec<std::string> YymmddDate{ReadYymmdd, WriteYymmdd};
+
+using R = CallerRecord;
+constexpr RecordRow kRows[] = {
+    // offset, width  codec        member                 read            written
+    {{25, 24},  TrimmedText,  &R::city,              kAll,           kWriteBack},
+    {{61, 13},  TrimmedText,  &R::dataPhone,         kAll,           kWriteBack},
+    {{74, 13},  TrimmedText,  &R::homePhone,         kAll,           kWriteBack},
+    {{87, 6},   YymmddDate,   &R::lastCallDate,      kAll | kDates,  kWriteBack},
+    {{98, 1},   Text,         &R::expertModeText,    kAll,           kWriteBack},
+    {{99, 1},   Text,         &R::defaultProtocol,   kAll,           kWriteBack},
+    {{101, 6},  Text,         &R::lastScanDate,      kAll | kDates,  kWriteBack},
+    {{107, 1},  Byte32,       &R::securityLevel,     kAll,           kWriteBack},
+    {{108, 2},  Le16,         &R::timesOn,           kAll,           kWriteBack},
+    {{110, 1},  Byte,         &R::pageLength,        kAll,           kWriteBack},
+    {{111, 2},  Le16Low,      &R::uploadCount,       kAll,           kWriteBack},
+    {{113, 2},  Le16Low,      &R::downloadCount,     kAll,           kWriteBack},
+    {{123, 30}, Text,         &R::userComment,       kAll,           kWriteBack},
+    {{183, 2},  Le16,         &R::minutesUsedToday,  kAll,           kNone},
+    {{185, 6},  Text,         &R::expirationDate,    kAll | kDates,  kWriteBack},
+};
+static_assert(TableFits(kRows, kUserRecordLength));
 
 }  // namespace
 
@@ -49,72 +69,28 @@ std::string MmddyyToYymmdd(std::string_view d) {
     return std::string(last2) + Mid(d, 1, 2) + Mid(d, 4, 2);
 }
 
-uint8_t ByteValue(int32_t value, int16_t location) {
-    if (value < 0 || value > 255) throw RuntimeError(err::kIllegalFunctionCall, location);
-    return static_cast<uint8_t>(value);
-}
-
 void ReadUserRecord(Door& door, UserFields which) {
     CallerRecord& rec = door.rec;
-    if (rec.userRecordNumber < 1) throw RuntimeError(63, loc::kUserFileRead);  // bad record number
-    std::string onDisk = LinuxPath(rec.usersFilePath);
+    if (rec.userRecordNumber < 1) throw RuntimeError(err::kBadRecordNumber, loc::kUserFileRead);
+    std::string onDisk = LinuxPath(rec.usersFilePath, door.env);
     RecordRead r = ReadRecord(onDisk, kUserRecordLength, rec.userRecordNumber, loc::kUserFileRead);
     const int64_t offset = (static_cast<int64_t>(rec.userRecordNumber) - 1) *
                            static_cast<int64_t>(kUserRecordLength);
     // A record that starts past the end of the file is no caller of this board: reading it
     // gives nothing but zero bytes, and writing it back would add a junk caller and a gap
     // of zero records to the user file.
-    if (offset >= r.fileLength) throw RuntimeError(63, loc::kUserFileRead);
+    if (offset >= r.fileLength) throw RuntimeError(err::kBadRecordNumber, loc::kUserFileRead);
     door.drop.userRecord = std::move(r.bytes);
     door.drop.userFilePath = onDisk;
     door.drop.userRecordOffset = offset;
 
     RecordBuffer b(door.drop.userRecord);
-    if (which == UserFields::All) {
-        rec.city = b.GetTrimmed(kCity);
-        rec.dataPhone = b.GetTrimmed(kDataPhone);
-        rec.homePhone = b.GetTrimmed(kHomePhone);
-    }
-    rec.lastCallDate = YymmddToMmddyy(b.GetTrimmed(kLastCallDate));
-    if (which == UserFields::All) {
-        rec.expertModeText = b.GetText(kExpertMode);
-        rec.defaultProtocol = b.GetText(kDefaultProtocol);
-    }
-    rec.lastScanDate = b.GetText(kLastScanDate);
-    if (which == UserFields::All) {
-        rec.securityLevel = b.GetByte(kSecurityLevel);
-        rec.timesOn = b.GetLe16(kTimesOn);
-        rec.pageLength = b.GetByte(kPageLength);
-        rec.uploadCount = b.GetLe16(kUploadCount);
-        rec.downloadCount = b.GetLe16(kDownloadCount);
-        rec.userComment = b.GetText(kUserComment);
-        rec.minutesUsedToday = b.GetLe16(kMinutesUsedToday);
-    }
-    rec.expirationDate = b.GetText(kExpirationDate);
+    DecodeRecord(rec, kRows, b, which == UserFields::All ? kAll : kDates, loc::kUserFileRead);
 }
 
 std::vector<uint8_t> BuildUserRecord(const Door& door) {
-    const CallerRecord& rec = door.rec;
-    std::vector<uint8_t> image = door.drop.userRecord;
-    image.resize(kUserRecordLength, 0);
-    RecordBuffer b(image);
-    b.PutByte(kSecurityLevel, ByteValue(rec.securityLevel, loc::kUserFileWrite));
-    b.PutByte(kPageLength, ByteValue(rec.pageLength, loc::kUserFileWrite));
-    b.PutText(kCity, rec.city);
-    b.PutText(kDataPhone, rec.dataPhone);
-    b.PutText(kHomePhone, rec.homePhone);
-    // A date the reader could not read as YYMMDD (a blank one, say) gives no MM-DD-YY to turn
-    // back; its bytes stay as read rather than becoming dashes.
-    if (IsMmddyy(rec.lastCallDate)) b.PutText(kLastCallDate, MmddyyToYymmdd(rec.lastCallDate));
-    b.PutText(kExpertMode, rec.expertModeText);
-    b.PutText(kDefaultProtocol, rec.defaultProtocol);
-    b.PutText(kLastScanDate, rec.lastScanDate);
-    b.PutLe16(kTimesOn, rec.timesOn);
-    b.PutLe16(kUploadCount, static_cast<int16_t>(rec.uploadCount));  // low 16 bits
-    b.PutLe16(kDownloadCount, static_cast<int16_t>(rec.downloadCount));
-    b.PutText(kUserComment, rec.userComment);
-    b.PutText(kExpirationDate, rec.expirationDate);
-    return image;
+    return EncodeRecord(door.drop.userRecord, kUserRecordLength, kRows,
+                        {door.rec, LocalTime{}, loc::kUserFileWrite}, kWriteBack);
 }
 
 }  // namespace hw

@@ -37,7 +37,4 @@ std::string YymmddToMmddyy(std::string_view yymmdd);
 /// MM-DD-YY back to YYMMDD.
 std::string MmddyyToYymmdd(std::string_view mmddyy);
 
-/// value as one byte; RuntimeError 5 (illegal function call) at location when outside 0-255.
-uint8_t ByteValue(int32_t value, int16_t location);
-
 }  // namespace hw

@@ -18,17 +18,9 @@ struct Field {
     size_t size;
 };
 
-/// True when every field lies inside a record of the given length (for static_assert).
-template <size_t N>
-constexpr bool FieldsFit(const Field (&fields)[N], size_t recordLength) {
-    for (const Field& f : fields)
-        if (f.offset + f.size > recordLength) return false;
-    return true;
-}
-
 /// Typed access to the bytes of one record, which stay where they are kept from read to
 /// write-back. Every Put changes only the bytes of its field. Fields must lie inside the
-/// bytes (checked at compile time by each format's FieldsFit).
+/// bytes (checked at compile time by each format table's TableFits).
 class RecordBuffer {
 public:
     explicit RecordBuffer(std::vector<uint8_t>& bytes) : bytes_(bytes) {}

@@ -1,64 +1,125 @@
-// users_sys — USERS.SYS: fields by offset, day numbers, the kind 2 reader and writer.
+// users_sys — USERS.SYS: its table of fields, day numbers, the kind 2 reader and writer.
 #include "kit/dropfiles/users_sys.h"
-
-#include <cstdio>
 
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/caller_log.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/pcboard_dat.h"
 #include "kit/dropfiles/pcboard_sys.h"
 #include "kit/dropfiles/pcboard_user_file.h"
-#include "kit/dropfiles/record_buffer.h"
+#include "kit/dropfiles/record_table.h"
 
 namespace hw {
 namespace {
 
-constexpr Field kVersion{0, 2};
-constexpr Field kUpdatedMark{39, 1};
-constexpr Field kUserName{40, 26};
-constexpr Field kCity{66, 25};
-constexpr Field kPassword{91, 13};
-constexpr Field kDataPhone{104, 14};
-constexpr Field kHomePhone{118, 14};
-constexpr Field kLastOnDay{132, 2};
-constexpr Field kLastOnTime{134, 6};
-constexpr Field kExpertMode{140, 1};
-constexpr Field kDefaultProtocol{141, 1};
-constexpr Field kSecurityLevel{145, 2};
-constexpr Field kTimesOn{147, 2};
-constexpr Field kPageLength{149, 1};
-constexpr Field kUploadCount{150, 2};
-constexpr Field kDownloadCount{152, 2};
-constexpr Field kBytesDownloadedToday{154, 4};
-constexpr Field kUserComment{158, 31};
-constexpr Field kMinutesUsedToday{220, 2};
-constexpr Field kExpirationDay{222, 2};
-constexpr Field kExtraNumber7{226, 2};
-constexpr Field kExtraNumber10{228, 4};
-constexpr Field kExtraNumber11{232, 4};
-constexpr Field kExtraNumber3{236, 1};
-constexpr Field kMessagesLeft{254, 4};
-// Version 1500 and later only.
-constexpr Field kAliasMarker{258, 1};
-constexpr Field kAlias{259, 26};
+using namespace records;
+using namespace records::codec;
 
-constexpr Field kShortBlockFields[] = {
-    kVersion,         kUpdatedMark,   kUserName,      kCity,          kPassword,
-    kDataPhone,       kHomePhone,     kLastOnDay,     kLastOnTime,    kExpertMode,
-    kDefaultProtocol, kSecurityLevel, kTimesOn,       kPageLength,    kUploadCount,
-    kDownloadCount,   kBytesDownloadedToday, kUserComment, kMinutesUsedToday, kExpirationDay,
-    kExtraNumber7,    kExtraNumber10, kExtraNumber11, kExtraNumber3,  kMessagesLeft};
-constexpr Field kLongBlockFields[] = {kAliasMarker, kAlias};
-static_assert(FieldsFit(kShortBlockFields, kUsersSysShortBlock));
-static_assert(FieldsFit(kLongBlockFields, kUsersSysLongBlock));
+// The uses of the block: every version's fields, the alias of the longer block, and the
+// field only the exit that hangs up writes.
+constexpr Uses kBlock = 1;
+constexpr Uses kAlias = 2;   // version 1500 and later
+constexpr Uses kHangUp = 4;  // written only when the door hangs up
+constexpr Uses kNone = 0;
 
 constexpr int32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 bool HasAlias(int16_t version) { return version >= kUsersSysAliasVersion; }
+
+// The block of a version: 258 bytes, 285 with the alias.
+size_t BlockLength(int16_t version) {
+    return HasAlias(version) ? kUsersSysLongBlock : kUsersSysShortBlock;
+}
+
+Uses BlockUses(int16_t version) { return HasAlias(version) ? kBlock | kAlias : kBlock; }
+
+// 39: the byte 1, whatever was there (no member).
+void WriteOne(const WriteContext&, Int16Member, RecordBuffer& b, Field f) { b.PutByte(f, 1); }
+
+// 132: today's day number (no member).
+void WriteToday(const WriteContext& c, Int16Member, RecordBuffer& b, Field f) {
+    b.PutLe16(f, DayNumber(c.now.year, c.now.month, c.now.day));
+}
+
+// 134: the time of the write-back as HH:MM, blank-padded (no member).
+void WriteTimeNow(const WriteContext& c, TextMember, RecordBuffer& b, Field f) {
+    b.PutText(f, HourMinuteText(c.now));
+}
+
+// 140: the byte 1 is expert mode "Y", anything else "N". Kept on writing.
+void ReadExpertByte(CallerRecord& rec, TextMember m, const RecordBuffer& b, Field f, int16_t) {
+    rec.*m = b.GetByte(f) == 1 ? "Y" : "N";
+}
+
+// 220: the minutes used today before the call, the sysop's adjustment, and with a hang-up
+// the minutes of this call; error 6 when the sum does not fit.
+void WriteMinutesUsedToday(const WriteContext& c, Int16Member m, RecordBuffer& b, Field f) {
+    const CallerRecord& rec = c.rec;
+    int32_t used = rec.sysopTimeAdjust + rec.*m + (rec.hangUpAfterExit != 0 ? rec.minutesUsed : 0);
+    b.PutLe16(f, ToInt16(used, c.location));
+}
+
+// 222: the day number of the expiration date (YYMMDD). Not read.
+void WriteExpirationDay(const WriteContext& c, TextMember m, RecordBuffer& b, Field f) {
+    b.PutLe16(f, YymmddDayNumber(c.rec.*m));
+}
+
+// 258-284: the marker, then the alias. A marker "0" means no alias.
+constexpr Field AliasText(Field f) { return {f.offset + 1, f.size - 1}; }
+void ReadAlias(CallerRecord& rec, TextMember m, const RecordBuffer& b, Field f, int16_t) {
+    rec.*m = b.GetText({f.offset, 1}) != "0" ? b.GetZeroPadded(AliasText(f)) : std::string();
+}
+void WriteAlias(const WriteContext& c, TextMember m, RecordBuffer& b, Field f) {
+    b.PutText(AliasText(f), c.rec.*m);
+}
+
+constexpr FieldCodec<int16_t> One{nullptr, WriteOne};
+constexpr FieldCodec<int16_t> Today{nullptr, WriteToday};
+constexpr FieldCodec<std::string> TimeNow{nullptr, WriteTimeNow};
+constexpr FieldCodec<std::string> ExpertByte{ReadExpertByte, nullptr};
+constexpr FieldCodec<int16_t> MinutesUsedToday{ReadLe16, WriteMinutesUsedToday};
+constexpr FieldCodec<std::string> ExpirationDay{nullptr, WriteExpirationDay};
+constexpr FieldCodec<std::string> Alias{ReadAlias, WriteAlias};
+
+constexpr Field kVersion{0, 2};
+
+using R = CallerRecord;
+constexpr RecordRow kRows[] = {
+    // offset, width  codec             member                     read     written
+    {kVersion,  Le16,             &R::usersSysVersion,       kBlock,  kNone},
+    {{39, 1},   One,              nullptr,                   kNone,   kBlock},   // updated mark
+    {{40, 26},  ZeroPaddedText,   &R::userName,              kBlock,  kNone},
+    {{66, 25},  ZeroPaddedText,   &R::city,                  kBlock,  kNone},
+    {{91, 13},  ZeroPaddedText,   &R::password,              kBlock,  kNone},
+    {{104, 14}, TrimmedText,      &R::dataPhone,             kBlock,  kNone},
+    {{118, 14}, TrimmedText,      &R::homePhone,             kBlock,  kNone},
+    {{132, 2},  Today,            nullptr,                   kNone,   kHangUp},  // last call day
+    {{134, 6},  TimeNow,          nullptr,                   kNone,   kBlock},   // last call time
+    {{140, 1},  ExpertByte,       &R::expertModeText,        kBlock,  kNone},
+    {{141, 1},  Text,             &R::defaultProtocol,       kBlock,  kBlock},
+    {{145, 2},  Le16Low,          &R::securityLevel,         kBlock,  kBlock},
+    {{147, 2},  Le16,             &R::timesOn,               kBlock,  kNone},
+    {{149, 1},  Byte,             &R::pageLength,            kBlock,  kBlock},
+    {{150, 2},  Le16Low,          &R::uploadCount,           kBlock,  kBlock},
+    {{152, 2},  Le16Low,          &R::downloadCount,         kBlock,  kBlock},
+    {{154, 4},  Le32,             &R::bytesDownloadedToday,  kBlock,  kBlock},
+    {{158, 31}, ZeroPaddedText,   &R::userComment,           kBlock,  kNone},
+    {{220, 2},  MinutesUsedToday, &R::minutesUsedToday,      kBlock,  kBlock},
+    {{222, 2},  ExpirationDay,    &R::expirationDate,        kNone,   kBlock},
+    // 224-225: not used
+    {{226, 2},  Le16,             &R::extraNumber7,          kBlock,  kBlock},
+    {{228, 4},  Le32,             &R::extraNumber10,         kBlock,  kBlock},
+    {{232, 4},  Le32,             &R::extraNumber11,         kBlock,  kBlock},
+    {{236, 1},  Byte,             &R::extraNumber3,          kBlock,  kBlock},
+    // 250-253: not used
+    {{254, 4},  Le32,             &R::messagesLeft,          kBlock,  kNone},
+    {{258, 27}, Alias,            &R::aliasName,             kAlias,  kAlias},
+};
+static_assert(TableFits(kRows, kUsersSysLongBlock));
 
 // The path with its last nine characters (USERS.SYS) replaced by name.
 std::string Beside(std::string_view usersSys, std::string_view name) {
@@ -75,38 +136,6 @@ std::string Beside(std::string_view usersSys, std::string_view name) {
     door.console.Present();
     WaitSeconds(door, 4);
     throw DoorEnded{0};
-}
-
-void TakeBlockFields(CallerRecord& rec, RecordBuffer& b) {
-    rec.usersSysVersion = b.GetLe16(kVersion);
-    rec.userName = b.GetZeroPadded(kUserName);
-    rec.city = b.GetZeroPadded(kCity);
-    rec.password = b.GetZeroPadded(kPassword);
-    rec.dataPhone = b.GetTrimmed(kDataPhone);
-    rec.homePhone = b.GetTrimmed(kHomePhone);
-    rec.expertModeText = b.GetByte(kExpertMode) == 1 ? "Y" : "N";
-    rec.defaultProtocol = b.GetText(kDefaultProtocol);
-    rec.securityLevel = b.GetLe16(kSecurityLevel);
-    rec.timesOn = b.GetLe16(kTimesOn);
-    rec.pageLength = b.GetByte(kPageLength);
-    rec.uploadCount = b.GetLe16(kUploadCount);
-    rec.downloadCount = b.GetLe16(kDownloadCount);
-    rec.bytesDownloadedToday = b.GetLe32(kBytesDownloadedToday);
-    rec.userComment = b.GetZeroPadded(kUserComment);
-    rec.minutesUsedToday = b.GetLe16(kMinutesUsedToday);
-    rec.extraNumber7 = b.GetLe16(kExtraNumber7);
-    rec.extraNumber10 = b.GetLe32(kExtraNumber10);
-    rec.extraNumber11 = b.GetLe32(kExtraNumber11);
-    rec.extraNumber3 = b.GetByte(kExtraNumber3);
-    rec.messagesLeft = b.GetLe32(kMessagesLeft);
-    if (HasAlias(rec.usersSysVersion))
-        rec.aliasName = b.GetText(kAliasMarker) != "0" ? b.GetZeroPadded(kAlias) : std::string();
-}
-
-std::string TimeOfDay(const LocalTime& t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour % 100, t.minute % 100);
-    return buf;
 }
 
 }  // namespace
@@ -135,29 +164,9 @@ int16_t YymmddDayNumber(std::string_view t) {
 
 std::vector<uint8_t> BuildUsersSysBlock(const Door& door, const LocalTime& now) {
     const CallerRecord& rec = door.rec;
-    const bool hangUp = rec.hangUpAfterExit != 0;
-    std::vector<uint8_t> block = door.drop.usersSys;
-    block.resize(HasAlias(rec.usersSysVersion) ? kUsersSysLongBlock : kUsersSysShortBlock, 0);
-    RecordBuffer b(block);
-    b.PutByte(kPageLength, ByteValue(rec.pageLength, loc::kUsersSysWrite));
-    b.PutByte(kExtraNumber3, ByteValue(rec.extraNumber3, loc::kUsersSysWrite));
-    int32_t usedToday = rec.sysopTimeAdjust + rec.minutesUsedToday + (hangUp ? rec.minutesUsed : 0);
-    b.PutLe16(kMinutesUsedToday, ToInt16(usedToday, loc::kUsersSysWrite));
-
-    b.PutByte(kUpdatedMark, 1);
-    b.PutText(kLastOnTime, TimeOfDay(now));
-    b.PutText(kDefaultProtocol, rec.defaultProtocol);
-    b.PutLe16(kSecurityLevel, static_cast<int16_t>(rec.securityLevel));  // low 16 bits
-    b.PutLe16(kUploadCount, static_cast<int16_t>(rec.uploadCount));
-    b.PutLe16(kDownloadCount, static_cast<int16_t>(rec.downloadCount));
-    b.PutLe32(kBytesDownloadedToday, rec.bytesDownloadedToday);
-    if (HasAlias(rec.usersSysVersion)) b.PutText(kAlias, rec.aliasName);
-    if (hangUp) b.PutLe16(kLastOnDay, DayNumber(now.year, now.month, now.day));
-    b.PutLe16(kExpirationDay, YymmddDayNumber(rec.expirationDate));
-    b.PutLe16(kExtraNumber7, rec.extraNumber7);
-    b.PutLe32(kExtraNumber10, rec.extraNumber10);
-    b.PutLe32(kExtraNumber11, rec.extraNumber11);
-    return block;
+    const Uses uses = BlockUses(rec.usersSysVersion) | (rec.hangUpAfterExit != 0 ? kHangUp : kNone);
+    return EncodeRecord(door.drop.usersSys, BlockLength(rec.usersSysVersion), kRows,
+                        {rec, now, loc::kUsersSysWrite}, uses);
 }
 
 void ReadUsersSys(Door& door) {
@@ -182,10 +191,10 @@ void ReadUsersSys(Door& door) {
     RecordRead u = ReadRecord(usersOnDisk, kUsersSysLongBlock, 1, loc::kUsersSysRead);
     door.drop.openedPath = usersOnDisk;
     door.drop.usersSys = std::move(u.bytes);
-    RecordBuffer versionOnly(door.drop.usersSys);
-    if (!HasAlias(versionOnly.GetLe16(kVersion))) door.drop.usersSys.resize(kUsersSysShortBlock);
-    RecordBuffer b(door.drop.usersSys);
-    TakeBlockFields(rec, b);
+    const int16_t version = RecordBuffer(door.drop.usersSys).GetLe16(kVersion);
+    door.drop.usersSys.resize(BlockLength(version));
+    DecodeRecord(rec, kRows, RecordBuffer(door.drop.usersSys), BlockUses(version),
+                 loc::kUsersSysRead);
 }
 
 void WriteUsersSys(Door& door) {
@@ -199,7 +208,7 @@ void WriteUsersSys(Door& door) {
                       hangUp ? BuildPcboardHangUpRecord(door)
                              : BuildPcboardExitRecord(door, PcboardFields::BesideUsers),
                       0, 0, loc::kPcboardSysWrite});
-    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now));
+    if (hangUp && rec.localMode == 0) writes.push_back(CallerLogWrite(rec, now, door.env));
     writes.push_back({door.drop.openedPath, BuildUsersSysBlock(door, now), 0, 0,
                       loc::kUsersSysWrite});
     WriteRecords(writes);

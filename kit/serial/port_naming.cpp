@@ -5,9 +5,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <cstring>
-
-extern char** environ;
 
 namespace hw {
 namespace {
@@ -51,9 +50,9 @@ LineAddress ParseLineName(std::string_view value) {
     return a;
 }
 
-LineAddress ResolvePortName(int16_t port, bool fossil) {
+LineAddress ResolvePortName(int16_t port, bool fossil, const EnvLookup& env) {
     std::string name = std::string(kEnvPrefix) + std::to_string(port);
-    if (const char* value = std::getenv(name.c_str()); value && *value) return ParseLineName(value);
+    if (const std::string value = env(name); !value.empty()) return ParseLineName(value);
     LineAddress a;
     if (fossil) {
         a.kind = LineAddress::Kind::StandardIo;
@@ -66,19 +65,20 @@ LineAddress ResolvePortName(int16_t port, bool fossil) {
     return a;
 }
 
-bool LineUsesStandardIo(const std::vector<std::string>& args) {
+bool LineUsesStandardIo(const std::vector<std::string>& args, const EnvLookup& env) {
     // The switches are read exactly as start-up reads them, so that "/FD" inside the
     // configuration path (doors/fdoor.cfg) is a directory here too. The IRQ plays no part,
     // so no variable is looked up and nothing can overflow.
     CommandLine cl = ParseCommandLine(JoinArguments(args), [](std::string_view) { return std::string(); }, 0);
     if (!cl.fossil || cl.local) return false;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        if (entry.substr(0, kEnvPrefix.size()) != kEnvPrefix) continue;
-        std::size_t eq = entry.find('=');
-        if (eq == std::string_view::npos || !AllDigits(entry.substr(kEnvPrefix.size(), eq - kEnvPrefix.size())))
-            continue;
-        LineAddress a = ParseLineName(entry.substr(eq + 1));
+    // The drop file is not read yet, so every port it could name is looked at: the port
+    // numbers and the four classic port addresses.
+    std::vector<int> ports{0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    for (int p = 0; p < 0x100; ++p) ports.push_back(p);
+    for (int port : ports) {
+        const std::string value = env(std::string(kEnvPrefix) + std::to_string(port));
+        if (value.empty()) continue;
+        LineAddress a = ParseLineName(value);
         bool standard = a.kind == LineAddress::Kind::None ||
                         (a.kind == LineAddress::Kind::Descriptor && (a.fd == 0 || a.fd == 1));
         if (!standard) return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/core/environment.h"
+
 namespace hw {
 
 /// Where the caller's line is.
@@ -25,7 +27,7 @@ struct LineAddress {
 /// uses standard input/output and direct mode the serial device /dev/ttyS<port-1>; the
 /// four usual base I/O addresses 3F8, 2F8, 3E8, 2E8 (hex) name ttyS0-ttyS3. A port below 1
 /// or an unknown address names no line in direct mode.
-LineAddress ResolvePortName(int16_t port, bool fossil);
+LineAddress ResolvePortName(int16_t port, bool fossil, const EnvLookup& env);
 
 /// What one HNGWRK_COM<n> value names ("fd:N" or a path); None when empty or malformed.
 LineAddress ParseLineName(std::string_view value);
@@ -33,6 +35,6 @@ LineAddress ParseLineName(std::string_view value);
 /// True when the command line (the words after the program name) has "/FD", no "LOCAL",
 /// and no HNGWRK_COM<n> names a line other than standard input/output: then the caller's
 /// line is the process's standard input and output and the local console stays headless.
-bool LineUsesStandardIo(const std::vector<std::string>& args);
+bool LineUsesStandardIo(const std::vector<std::string>& args, const EnvLookup& env);
 
 }  // namespace hw

@@ -1,6 +1,7 @@
 // door_harness — runs the real lhall binary the way a BBS and a sysop would: in a temporary
 // directory, with the sysop's terminal on one pty (standard input, output and error, the
-// controlling terminal) and the caller's line on another pty named by HNGWRK_COM1. Both
+// controlling terminal) and the caller's line on another pty named by HNGWRK_COM1 (both the
+// tests' one PtyPair). Both
 // masters are read into libvterm screens. Waits poll the descriptors up to a deadline and
 // never sleep; the door is ended by its pid if a test leaves it running.
 //
@@ -24,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/pty_pair.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -34,28 +37,6 @@ using namespace std::chrono_literals;
 /// The default bound of every wait: long enough for a loaded machine, short enough that a
 /// broken door fails the test instead of hanging it.
 inline constexpr std::chrono::milliseconds kDeadline = 10s;
-
-/// A pseudo-terminal: the master end stays with the test; one slave descriptor is kept open
-/// too, so that the master never reports a hang-up before the door has opened its side.
-class Pty {
-public:
-    Pty(int rows, int cols);
-    ~Pty();
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-    int master() const { return master_; }
-    int slave() const { return slave_; }
-    const std::string& slavePath() const { return slavePath_; }
-    /// Closes the test's own slave descriptor (the door's side then holds the only one).
-    void CloseSlave();
-    /// Closes the master: every slave sees the hang-up.
-    void CloseMaster();
-
-private:
-    int master_{-1};
-    int slave_{-1};
-    std::string slavePath_;
-};
 
 /// A terminal screen kept by libvterm from the bytes a program wrote.
 class Screen {
@@ -99,6 +80,13 @@ struct DoorOptions {
     std::vector<std::string> args;              ///< words after the program name
     bool callerLine{true};                      ///< give the door a caller pty as HNGWRK_COM1
     std::map<std::string, std::string> env;     ///< added to (or replacing) the environment
+    /// When 3 or more: the caller's line is one end of a socket pair, inherited by the door
+    /// as this descriptor, in place of the caller pty (as a BBS hands a DOOR32.SYS door its
+    /// caller); the test keeps the other end.
+    int socketAs{-1};
+    /// When set: the door's standard error goes to this file (created) instead of the
+    /// sysop's pty, as a BBS that logs a door's errors sets it up.
+    std::string stderrPath{};
 };
 
 /// One run of the real lhall in dir.
@@ -116,8 +104,8 @@ public:
     /// Everything the door sent on each side so far, as raw bytes.
     const std::string& callerBytes() const { return callerBytes_; }
     const std::string& localBytes() const { return localBytes_; }
-    Pty& callerPty() { return *callerPty_; }
-    Pty& localPty() { return localPty_; }
+    test::PtyPair& callerPty() { return *callerPty_; }
+    test::PtyPair& localPty() { return localPty_; }
     pid_t pid() const { return pid_; }
     /// The sysop terminal's settings just before the door started.
     const termios& localTermiosAtStart() const { return localAtStart_; }
@@ -141,11 +129,14 @@ public:
 
 private:
     void Pump(int timeoutMs);
-    void Drain(int fd, Screen& screen, std::string& bytes);
+    void Drain(test::PtyPair& pty, Screen& screen, std::string& bytes);
+    void DrainCaller();
+    int CallerFd() const;
     void Reap(bool block);
 
-    Pty localPty_;
-    std::optional<Pty> callerPty_;
+    test::PtyPair localPty_;
+    std::optional<test::PtyPair> callerPty_;
+    int callerSocket_{-1};  ///< the test's end of the socket pair of DoorOptions::socketAs
     Screen local_;
     Screen caller_;
     std::string localBytes_, callerBytes_;

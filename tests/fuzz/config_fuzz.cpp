@@ -22,6 +22,8 @@
 #include "kit/core/command_line.h"
 #include "kit/core/hngwrk.h"
 #include "tests/fuzz/fuzz_door.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace {
 

@@ -18,9 +18,8 @@ void Reset() {
         std::filesystem::remove_all(entry.path(), ec);
 }
 
-FuzzDoor::FuzzDoor(std::vector<std::string> args) : door(clock, line, console, std::move(args)) {
-    door.errorLogPath = Scratch().File("HNGWRK.ERR");
-}
+FuzzDoor::FuzzDoor(std::vector<std::string> args)
+    : DoorRig({.args = std::move(args), .dir = Scratch().path()}) {}
 
 bool Returns(const std::function<void()>& f) {
     try {

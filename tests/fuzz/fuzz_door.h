@@ -7,11 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/console/headless_console.h"
-#include "kit/core/door.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::fuzz {
 
@@ -20,13 +16,8 @@ const test::TempDir& Scratch();
 /// Removes every file of the scratch directory.
 void Reset();
 
-/// A door with a manual clock, a scripted line and a headless console, logging its errors
-/// into the scratch directory.
-struct FuzzDoor {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    HeadlessConsole console;
-    Door door;
+/// The rig working in the scratch directory (its error log there too).
+struct FuzzDoor : test::DoorRig<> {
     explicit FuzzDoor(std::vector<std::string> args = {});
 };
 

@@ -24,7 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/console/headless_console.h"
 #include "kit/core/door.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
@@ -32,8 +31,7 @@
 #include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/line_file.h"
 #include "kit/dropfiles/putsys.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
+#include "tests/support/door_rig.h"
 
 namespace fs = std::filesystem;
 
@@ -117,7 +115,7 @@ std::vector<std::string_view> SplitParts(std::string_view data) {
 // (Relative paths would be relative to wherever the fuzzer runs, so they are replaced too.)
 bool InsideBoard(const std::string& path) {
     if (path.find('\0') != std::string::npos) return false;
-    std::string onDisk = hw::LinuxPath(path);
+    std::string onDisk = hw::LinuxPath(path, hw::ProcessEnv);
     for (const auto& part : fs::path(onDisk))
         if (part == "..") return false;
     std::string prefix = TheScratch().board.string() + "/";
@@ -152,15 +150,12 @@ std::string ConfinedPcboardDat(std::string_view dat) {
     return out;
 }
 
-struct FuzzDoor {
-    hw::test::ManualClock clock{10, 0, 0};
-    hw::test::ScriptedLine line;
-    hw::HeadlessConsole console;
-    hw::Door door{clock, line, console, {}};
-    explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog) {
+// The rig working in the scratch tree, logging its errors to errorLog.
+struct FuzzDoor : hw::test::DoorRig<> {
+    explicit FuzzDoor(const std::string& dropFile, const std::string& errorLog)
+        : DoorRig({.dir = fs::path(errorLog).parent_path()}) {
         door.errorLogPath = errorLog;
-        door.drop.dropFilePathAsGiven = dropFile;
-        door.rec.dropFilePath = hw::Upper(dropFile);
+        hw::test::SetDropFile(door, dropFile);
         door.rec.doorTitle = "Fuzz";
         door.rec.doorStartMinute = 600;
     }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/core/numbers.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/putsys.h"
 
@@ -68,20 +67,6 @@ void PrintTo(const Outcome& o, std::ostream* os) {
         *os << "returned";
     else
         *os << "trapped " << o.number << " at " << o.location;
-}
-
-DropDoor::DropDoor() { door.errorLogPath = dir.File("HNGWRK.ERR"); }
-
-std::string DropDoor::PointAt(std::string_view name) {
-    std::string p = dir.File(name);
-    door.rec.dropFilePath = Upper(p);
-    door.drop.dropFilePathAsGiven = p;
-    return p;
-}
-
-std::string DropDoor::Put(std::string_view name, std::string_view bytes) {
-    dir.Write(name, bytes);
-    return PointAt(name);
 }
 
 Outcome DropDoor::Run(const std::function<void()>& f) {

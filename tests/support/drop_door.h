@@ -1,6 +1,6 @@
-// drop_door — a door for the drop-file tests: manual clock at 10:00, scripted line,
-// headless console, and its drop files and error log in a fresh temporary directory. Also
-// the fixture files and small line helpers the format tests share.
+// drop_door — the drop-file tests' door (the rig, with a way to tell a return from the error
+// trap), the fixture files and small line helpers the format tests share, and the tables
+// of read, write-back and malformed cases they run.
 #pragma once
 
 #include <functional>
@@ -11,11 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/console/headless_console.h"
-#include "kit/core/door.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 
@@ -45,35 +41,8 @@ Outcome Returned();
 Outcome Trapped(int number, int location);
 void PrintTo(const Outcome& o, std::ostream* os);
 
-/// The manual clock, and a look at the door whenever it waits (the screen before a trap
-/// clears it, say).
-class WatchedClock final : public Clock {
-public:
-    int64_t NowMs() override { return manual.NowMs(); }
-    LocalTime Local() override { return manual.Local(); }
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override {
-        if (onWait) onWait();
-        return manual.WaitReadable(fds, deadlineMs);
-    }
-    void SetTime(int hour, int minute, int second) { manual.SetTime(hour, minute, second); }
-
-    ManualClock manual{10, 0, 0};
-    std::function<void()> onWait;
-};
-
-struct DropDoor {
-    TempDir dir;
-    WatchedClock clock;
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
-
-    DropDoor();
-    /// Writes bytes as dir/name and points the drop path at it the way start-up does:
-    /// dropFilePath upper-cased, the path as given beside it.
-    std::string Put(std::string_view name, std::string_view bytes);
-    /// Points the drop path at dir/name without writing anything.
-    std::string PointAt(std::string_view name);
+/// A door for the drop-file tests: the rig at 10:00 with the drop file in its directory.
+struct DropDoor : DoorRig<> {
     /// Runs f and reports whether it returned or ended in the error trap.
     Outcome Run(const std::function<void()>& f);
     /// GetSys, expected to find a reader.

@@ -32,15 +32,30 @@ LocalTime ManualClock::Local() {
                      static_cast<int>(s % 60)};
 }
 
+void ManualClock::At(int64_t msFromStart, std::function<void()> action) {
+    script_.emplace(originMs_ + msFromStart, std::move(action));
+}
+
 int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
-    if (beforeWait) beforeWait();
+    if (onWait) onWait();
+    for (const pollfd& p : fds) polled.push_back(p.fd);
+    // The next scheduled action cuts the wait short, as a key arriving would.
+    if (!script_.empty() && (deadlineMs < 0 || script_.begin()->first < deadlineMs))
+        deadlineMs = script_.begin()->first;
     for (pollfd& p : fds) p.revents = 0;
     int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
-    if (n > 0) return n;
-    int64_t target = deadlineMs >= 0 ? deadlineMs : nowMs_ + idleJumpMs;
-    if (target > nowMs_) Advance(target - nowMs_);
-    return 0;
+    if (n <= 0) {
+        n = 0;
+        int64_t target = deadlineMs >= 0 ? deadlineMs : nowMs_ + idleJumpMs;
+        if (target > nowMs_) Advance(target - nowMs_);
+    }
+    while (!script_.empty() && script_.begin()->first <= nowMs_) {
+        auto action = std::move(script_.begin()->second);
+        script_.erase(script_.begin());
+        action();
+    }
+    return n;
 }
 
 }  // namespace hw::test

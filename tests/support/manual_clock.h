@@ -1,8 +1,12 @@
-// manual_clock — a Clock for tests: time stands still until a wait, which polls the
-// descriptors without blocking and, when nothing is ready, jumps to the deadline.
+// manual_clock — the Clock of every test door: time stands still until a wait, which polls
+// the descriptors without blocking and, when nothing is ready, jumps to the deadline. A test
+// may schedule actions at moments of the clock (keys or caller bytes arriving); a wait
+// stops at the next one, so a door waiting for input sees it arrive on time.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "kit/core/clock.h"
 
@@ -16,20 +20,32 @@ public:
     LocalTime Local() override;
     int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override;
 
-    /// Moves time forward (across midnight into the next day as needed).
+    /// Moves time forward (across midnight into the next day as needed), outside any wait
+    /// (a child program running, say).
     void Advance(int64_t ms);
     void SetTime(int hour, int minute, int second);
+
+    /// Runs action once the clock has reached ms after its start (during the first wait
+    /// that reaches it).
+    void At(int64_t msFromStart, std::function<void()> action);
+    void AtSecond(int64_t s, std::function<void()> action) { At(s * 1000, std::move(action)); }
+    int64_t ElapsedMs() const { return nowMs_ - originMs_; }
+
     /// Longest single jump a wait without deadline makes (default one hour).
     int64_t idleJumpMs{3600 * 1000};
     int waits{0};  ///< how many waits were made
     /// Called at the start of every wait, before the descriptors are looked at (a test's
     /// way of making something happen just as the door goes to sleep).
-    std::function<void()> beforeWait;
+    std::function<void()> onWait;
+    std::vector<int> polled;  ///< every descriptor handed to a wait, in order
 
 private:
-    int64_t nowMs_{1'000'000};
+    static constexpr int64_t kOriginMs = 1'000'000;
+    int64_t nowMs_{kOriginMs};
+    int64_t originMs_{kOriginMs};
     int64_t dayMs_{0};  ///< ms since midnight of the day
     int dayOffset_{0};
+    std::multimap<int64_t, std::function<void()>> script_;
 };
 
 }  // namespace hw::test

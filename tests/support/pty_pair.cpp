@@ -20,9 +20,12 @@ int64_t NowMs() {
 
 }  // namespace
 
-PtyPair::PtyPair() {
+PtyPair::PtyPair(int rows, int cols) {
     char name[128] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (::openpty(&master_, &slave_, name, nullptr, rows > 0 ? &ws : nullptr) != 0)
         throw std::runtime_error("openpty failed");
     slavePath_ = name;
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -35,8 +38,8 @@ PtyPair::~PtyPair() {
     CloseSlave();
 }
 
-void PtyPair::WriteMaster(std::string_view bytes) {
-    int64_t deadline = NowMs() + 2000;
+void PtyPair::WriteMaster(std::string_view bytes, int timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
     while (!bytes.empty()) {
         ssize_t n = ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {

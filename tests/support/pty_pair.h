@@ -1,6 +1,8 @@
-// pty_pair — a real pseudo-terminal for line tests: the slave is what the door gets as its
-// line, the master is the caller's end. Reads from the master wait up to a bounded
-// deadline in poll(), never in a sleep. Both ends are closed on destruction.
+// pty_pair — the one real pseudo-terminal of the unit and end-to-end tests: the slave is what
+// the door gets as its line or terminal, the master is the caller's (or the sysop's) end. The
+// test keeps a slave descriptor open too, so the master never reports a hang-up before the
+// door has opened its side. Reads and writes on the master wait up to a bounded deadline in
+// poll(), never in a sleep. Both ends are closed on destruction.
 #pragma once
 
 #include <string>
@@ -10,8 +12,9 @@ namespace hw::test {
 
 class PtyPair {
 public:
-    /// Opens a pty pair; the slave keeps the tty driver's default (cooked) settings.
-    PtyPair();
+    /// Opens a pty pair; the slave keeps the tty driver's default (cooked) settings and, when
+    /// rows is given, has that window size.
+    explicit PtyPair(int rows = 0, int cols = 0);
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
@@ -20,8 +23,9 @@ public:
     int slave() const { return slave_; }
     const std::string& slavePath() const { return slavePath_; }
 
-    /// Writes all bytes to the master (the caller typing).
-    void WriteMaster(std::string_view bytes);
+    /// Writes all bytes to the master (the caller typing), waiting up to timeoutMs for room
+    /// while the door is not reading.
+    void WriteMaster(std::string_view bytes, int timeoutMs = 2000);
     /// Reads from the master until `want` bytes have arrived or timeoutMs passes; returns
     /// what arrived.
     std::string ReadMaster(std::size_t want, int timeoutMs = 2000);

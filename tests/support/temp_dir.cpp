@@ -9,13 +9,25 @@
 
 namespace hw::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() { MakeFresh(); }
+
+void TempDir::MakeFresh() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "hwtest.XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }
 
+TempDir::TempDir(const std::filesystem::path& existing) {
+    if (existing.empty()) {
+        MakeFresh();
+        return;
+    }
+    path_ = existing;
+    owned_ = false;
+}
+
 TempDir::~TempDir() {
+    if (!owned_) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -1,4 +1,5 @@
-// temp_dir — a fresh temporary directory per test, removed with everything in it.
+// temp_dir — a fresh temporary directory per test, removed with everything in it; or an
+// existing directory a test borrows, which is left as it is.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,8 @@ namespace hw::test {
 class TempDir {
 public:
     TempDir();
+    /// Borrows existing (kept at the end); an empty path makes a fresh directory.
+    explicit TempDir(const std::filesystem::path& existing);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -20,7 +23,9 @@ public:
     std::string Read(std::string_view name) const;
 
 private:
+    void MakeFresh();
     std::filesystem::path path_;
+    bool owned_{true};
 };
 
 }  // namespace hw::test

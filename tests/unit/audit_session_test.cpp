@@ -17,7 +17,7 @@
 
 #include "app/child_program.h"
 #include "kit/core/signals.h"
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
 
 namespace lhall {
 namespace {
@@ -62,7 +62,7 @@ TEST(AuditSession, HangupWhileAChildRunsReachesTheProgramsItStarted) {
         }
         ::pthread_kill(waiter, SIGHUP);
     });
-    RunChildProgram(*s.door, "sleep 30 & echo $! > '" + fifo + "'; wait", 10);
+    RunChildProgram(s.door, "sleep 30 & echo $! > '" + fifo + "'; wait", 10);
     bbs.join();
     ASSERT_GT(grandchild, 0);
     ASSERT_GE(grandchildExit, 0);

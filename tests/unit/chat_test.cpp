@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/console/input_line.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {

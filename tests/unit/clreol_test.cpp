@@ -5,21 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_line.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/recording_console.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
-struct Rig {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    test::RecordingConsole console;
-    Door door{clock, line, console, {}};
-    Rig() {
-        int16_t word = 0;
-        line.Open(1, word, false);
+struct Rig : test::DoorRig<test::LineKind::Scripted, test::ConsoleKind::Recording> {
+    Rig() : DoorRig({.openLine = true}) {
         door.rec.ansiTerminal = -1;
         door.rec.ansiMode = -1;
         door.rec.localDisplay = -1;

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/console/headless_console.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
@@ -15,19 +13,9 @@ namespace {
 const std::string kRipProbe = "\x1b[!";
 const std::string kAnsiProbe = "\x1b[6n";
 
-struct Rig {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
-    int64_t start{0};
-    Rig() {
-        int16_t word = 0;
-        line.Open(1, word, false);
-        door.rec.localDisplay = -1;
-        start = clock.NowMs();
-    }
-    int64_t Elapsed() { return clock.NowMs() - start; }
+struct Rig : test::DoorRig<> {
+    Rig() : DoorRig({.openLine = true}) { door.rec.localDisplay = -1; }
+    int64_t Elapsed() { return clock.ElapsedMs(); }
     // Answers the n-th write (0-based) with bytes, after the probe has gone out.
     void AnswerWrite(size_t n, std::string bytes) {
         line.onWrite = [this, n, bytes](test::ScriptedLine& l, std::string_view) {

@@ -6,22 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_line.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/recording_console.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
 // A connected ANSI colour caller with the local display on, cursor at the top left.
-struct Rig {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    test::RecordingConsole console;
-    Door door{clock, line, console, {}};
-    Rig() {
-        int16_t word = 0;
-        line.Open(1, word, false);
+struct Rig : test::DoorRig<test::LineKind::Scripted, test::ConsoleKind::Recording> {
+    Rig() : DoorRig({.openLine = true}) {
         door.rec.ansiTerminal = -1;
         door.rec.ansiMode = -1;
         door.rec.localMode = 0;
@@ -363,6 +355,52 @@ TEST(SendAnsiMusic, OneWriteWithTheMusicFraming) {
     SendAnsiMusic(rig.door, "T120 O3 C");
     EXPECT_EQ(rig.line.writes(), std::vector<std::string>{"\x1b[MT120 O3 C\x0e"});
     EXPECT_TRUE(rig.console.log().empty());
+}
+
+// The settings by name are the classic call: each row makes both calls on fresh rigs, and
+// the line, the local screen and the kit's cursor must come out the same.
+TEST(DisplayText, SettingsByNameGiveTheClassicCallsBytes) {
+    using Call = void (*)(Door&, std::string_view);
+    struct Case {
+        const char* name;
+        Call classic, byName;
+    };
+    const Case cases[] = {
+        {"nothing named: bright white at the cursor",
+         [](Door& d, std::string_view t) { DisplayText(d, t, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0); },
+         [](Door& d, std::string_view t) { DisplayText(d, t); }},
+        {"colour and line end",
+         [](Door& d, std::string_view t) { DisplayText(d, t, 14, 0, 0, 0, 0, 0, 1, 0, 0, 0); },
+         [](Door& d, std::string_view t) { DisplayText(d, t, {.fg = 14, .newline = 1}); }},
+        {"the pause's centred prompt",
+         [](Door& d, std::string_view t) { DisplayText(d, t, 12, 0, 0, 0, 23, 1, 0, 1, 0, 1); },
+         [](Door& d, std::string_view t) {
+             DisplayText(d, t, {.fg = 12, .row = 23, .col = 1, .centre = 1, .codes = 1});
+         }},
+        {"every setting",
+         [](Door& d, std::string_view t) { DisplayText(d, t, 11, 1, 1, 1, 5, 7, 1, 1, 1, 1); },
+         [](Door& d, std::string_view t) {
+             DisplayText(d, t, {.fg = 11, .bg = 1, .blink = 1, .beep = 1, .row = 5, .col = 7,
+                                .newline = 1, .centre = 1, .caseMode = 1, .codes = 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig classic, byName;
+        c.classic(classic.door, " Press <%}ENTER}> @now@ ");
+        c.byName(byName.door, " Press <%}ENTER}> @now@ ");
+        ASSERT_FALSE(classic.line.writes().empty());
+        EXPECT_EQ(byName.line.writes(), classic.line.writes());
+        EXPECT_EQ(byName.console.log(), classic.console.log());
+        EXPECT_EQ(byName.door.rec.cursorRow, classic.door.rec.cursorRow);
+        EXPECT_EQ(byName.door.rec.cursorCol, classic.door.rec.cursorCol);
+    }
+    // A text the caller keeps gets the case change written back, as with the classic call.
+    Rig rig;
+    std::string text = "Mixed";
+    DisplayText(rig.door, text, {.caseMode = -1});
+    EXPECT_EQ(text, "mixed");
+    EXPECT_EQ(Joined(rig.line.writes()), "\x1b[1;1f\x1b[1;37;40mmixed\x1b[0m");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "kit/console/text_screen.h"
 #include "kit/core/hngwrk.h"
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
+#include "kit/core/session/end_door.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 namespace {
@@ -19,12 +21,12 @@ struct EndFixture : SessionDoor {
         SetArgs({dir.File("DOOR.CFG")});
         rec().doorTitle = "Lanternhall";
         rec().inactivitySeconds = 240;
-        int code = Run([&] { StartDoor(*door); });
+        int code = Run([&] { StartDoor(door); });
         EXPECT_EQ(code, 0);
         line.ClearOutput();
     }
     int End(std::string_view how) {
-        return Run([&] { EndDoor(*door, how); });
+        return Run([&] { EndDoor(door, how); });
     }
 };
 
@@ -38,7 +40,7 @@ TEST(EndDoor, ExitCodes) {
     const Case cases[] = {
         {3, "G", 62, true}, {3, "g", 62, true}, {3, "Y", 0, false},  {3, "y", 0, false},
         {3, "N", 0, false}, {3, "YES", 0, false}, {3, "", 0, false}, {4, "G", 1, true},
-        {8, "G", 1, true},  {4, "N", 0, false}, {5, "G", 62, true}, {9, "G", 62, true},
+        {8, "G", 1, true},  {4, "N", 0, false}, {5, "G", 62, true}, {9, "G", 62, true}, {11, "G", 62, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.how);
@@ -47,7 +49,7 @@ TEST(EndDoor, ExitCodes) {
         if (c.kind == 4 || c.kind == 8) {
             const std::string path = f.dir.File(c.kind == 4 ? "CALLINFO.BBS" : "USERINFO.DAT");
             f.rec().dropFilePath = path;
-            f.door->drop.dropFilePathAsGiven = path;
+            f.door.drop.dropFilePathAsGiven = path;
         }
         EXPECT_EQ(f.End(c.how), c.code);
         EXPECT_EQ(f.rec().hangUpAfterExit, c.hangUp ? 1 : 0);
@@ -117,7 +119,7 @@ TEST(EndDoor, HangUpSequence) {
     f.rec().ansiTerminal = 0;
     const int64_t start = f.clock.NowMs();
     EXPECT_EQ(f.End("G"), 62);
-    EXPECT_FALSE(f.door->carrierNoticeEnabled);
+    EXPECT_FALSE(f.door.carrierNoticeEnabled);
     EXPECT_EQ(f.line.dtrChanges(), (std::vector<bool>{false, true}));
     ASSERT_FALSE(f.line.writes().empty());
     EXPECT_EQ(f.line.writes().back(), "ATH1\r\n");
@@ -141,9 +143,9 @@ TEST(EndDoor, LocalTestModeLeavesEverythingAlone) {
         SessionDoor s({"LOCAL"});
         const std::string doorSys = s.WriteDoorSys();
         s.rec().dropFilePath = doorSys;
-        ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        ASSERT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         const std::string before = s.dir.Read("DOOR.SYS");
-        EXPECT_EQ(s.Run([&] { EndDoor(*s.door, how); }), 0) << how;
+        EXPECT_EQ(s.Run([&] { EndDoor(s.door, how); }), 0) << how;
         EXPECT_TRUE(s.ScreenShows("Returning you to DOS"));
         EXPECT_FALSE(s.ScreenShows("Thank you"));
         EXPECT_EQ(s.dir.Read("DOOR.SYS"), before);
@@ -154,7 +156,7 @@ TEST(EndDoor, LocalTestModeLeavesEverythingAlone) {
 TEST(EndDoor, UnresolvedApplicationErrorIsLogged) {
     EndFixture f;
     f.clock.SetTime(16, 4, 3);
-    f.door->unresolvedError = RuntimeError(-5, 30);
+    f.door.unresolvedError = RuntimeError(-5, 30);
     EXPECT_EQ(f.End("N"), 0);
     EXPECT_EQ(f.dir.Read("HNGWRK.ERR"),
               "Hingework: ERROR # -5  AT LINE  30  ON 12-22-2026 AT 16:04:03\r\n");

@@ -1,5 +1,5 @@
 // error_trap_test — the error screen, the HNGWRK.ERR line byte for byte, and the end code.
-#include "kit/core/error_trap.h"
+#include "kit/core/session/error_trap.h"
 
 #include <sys/stat.h>
 
@@ -7,25 +7,13 @@
 
 #include <string>
 
-#include "kit/console/headless_console.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
-using test::ManualClock;
-using test::ScriptedLine;
-using test::TempDir;
-
-struct TrapFixture {
-    TempDir dir;
-    ManualClock clock{14, 5, 9};
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
-    TrapFixture() { door.errorLogPath = dir.File("HNGWRK.ERR"); }
+struct TrapFixture : test::DoorRig<> {
+    TrapFixture() : DoorRig({.time = {14, 5, 9}}) {}
 
     int Trap(int16_t number, int16_t location) {
         try {

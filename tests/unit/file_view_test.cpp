@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/display_rig.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw {

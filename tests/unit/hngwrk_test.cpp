@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/font8x8.h"
-#include "kit/console/headless_console.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
-
-using test::ManualClock;
-using test::ScriptedLine;
 
 TEST(RefreshTimes, MidnightAndLimits) {
     struct Case {
@@ -35,10 +30,8 @@ TEST(RefreshTimes, MidnightAndLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ManualClock clock(c.nowH, c.nowM, 30);
-        ScriptedLine line;
-        HeadlessConsole console;
-        Door door(clock, line, console, {});
+        test::DoorRig<> rig({.time = {c.nowH, c.nowM, 30}});
+        Door& door = rig.door;
         door.rec.doorStartMinute = c.doorStart;
         door.rec.logonMinute = c.logon;
         door.rec.minutesLeft = c.minutesLeft;
@@ -60,12 +53,10 @@ TEST(MinuteOfDay, FirstTwoAndLastTwoCharacters) {
 }
 
 TEST(SecondsOfDay, FromTheClock) {
-    ManualClock clock(23, 59, 59);
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door(clock, line, console, {});
+    test::DoorRig<> rig({.time = {23, 59, 59}});
+    Door& door = rig.door;
     EXPECT_EQ(SecondsOfDay(door), 86399);
-    clock.Advance(1000);
+    rig.clock.Advance(1000);
     EXPECT_EQ(SecondsOfDay(door), 0);
 }
 
@@ -89,10 +80,9 @@ TEST(DosVersion, KernelMajorIsAtLeastThree) {
 }
 
 TEST(BigLetters, SetBitsWriteFillClearBitsLeaveCells) {
-    ManualClock clock;
-    ScriptedLine line;
-    HeadlessConsole console;
-    Door door(clock, line, console, {});
+    test::DoorRig<> rig;
+    Door& door = rig.door;
+    test::SpyConsole& console = rig.console;
     console.PutCell(8, 27, 'z', 0x07);  // a clear bit of "E" row 0 (0xFE): left alone
     BigLetters(door, "EA", "#", 8, 20, 207);
     for (int r = 0; r < 8; ++r)
@@ -118,12 +108,7 @@ TEST(BigLetters, SetBitsWriteFillClearBitsLeaveCells) {
 namespace hw {
 namespace {
 
-struct UtilityDoor {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
-};
+using UtilityDoor = test::DoorRig<>;
 
 TEST(WaitSeconds, CountsPcClockTicks) {
     struct Case {

@@ -8,7 +8,7 @@
 
 #include "kit/console/input_line.h"
 #include "kit/console/status_lines.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/core/hngwrk.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {
@@ -198,7 +198,7 @@ TEST(InputLine, WhatNeverEntersTheAnswer) {
         {"caller's character above 127", "", "c\xe9" "d", 0, "cd"},
         {"local character above 127", "\xe9", "", 0, ""},
         {"local ESC outside a chat", "\x1b", "z", 0, "z"},
-        {"star with the driver", "", "*a*", 1, "a"},
+        {"star with the driver is a key too", "", "*a*", 1, "*a*"},
         {"star without the driver", "", "*a*", 0, "*a*"},
     };
     for (const Case& c : cases) {
@@ -355,6 +355,105 @@ TEST(KeyCode, LittleEndianOfTheFirstTwoBytes) {
         ConsoleDoor d;
         KeyCode(d.door, c.key);
         EXPECT_EQ(static_cast<uint16_t>(d.door.rec.lastKeyCode), c.want) << c.key;
+    }
+}
+
+// The settings by name are the classic call: the same keys at the same moments give the
+// same answer, the same bytes to the caller and the same local screen.
+TEST(InputLine, SettingsByNameGiveTheClassicCallsAnswerAndBytes) {
+    using Call = void (*)(Door&);
+    struct Case {
+        const char* name;
+        const char* keys;  // typed by the caller one second into the call; none: it times out
+        Call classic, byName;
+    };
+    const Case cases[] = {
+        {"nothing named: echoed in bright white, no limit", "Joe\b\bim\r",
+         [](Door& d) { InputLine(d, 0, 0, 15, 0, 0, "", 15, 0, 0, 0, 1); },
+         [](Door& d) { InputLine(d); }},
+        {"a limit and a prompt", "A long answer\r",
+         [](Door& d) { InputLine(d, 6, 0, 15, 0, 0, "Name? ", 15, 0, 0, 0, 1); },
+         [](Door& d) { InputLine(d, {.maxLen = 6, .prompt = "Name? "}); }},
+        {"one key, placed prompt, no echo", "yes",
+         [](Door& d) { InputLine(d, 1, 0, 10, 0, 1, "@Sure@? ", 14, 1, 5, 3, 0); },
+         [](Door& d) {
+             InputLine(d, {.maxLen = 1, .echoFg = 10, .autoEnter = 1, .prompt = "@Sure@? ",
+                           .promptFg = 14, .promptBg = 1, .promptRow = 5, .promptCol = 3,
+                           .echo = 0});
+         }},
+        {"time-out", nullptr,
+         [](Door& d) { InputLine(d, 0, 30, 12, 0, 0, "Quick: ", 13, 0, 0, 0, 1); },
+         [](Door& d) {
+             InputLine(d, {.timeoutSecs = 30, .echoFg = 12, .prompt = "Quick: ", .promptFg = 13});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor classic, byName;
+        for (ConsoleDoor* d : {&classic, &byName})
+            if (c.keys) d->clock.AtSecond(1, [d, &c] { d->line.Feed(c.keys); });
+        ASSERT_TRUE(classic.Run([&] { c.classic(classic.door); }));
+        ASSERT_TRUE(byName.Run([&] { c.byName(byName.door); }));
+        ASSERT_FALSE(classic.line.output().empty());
+        EXPECT_EQ(byName.door.rec.inputText, classic.door.rec.inputText);
+        EXPECT_EQ(byName.line.output(), classic.line.output());
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(byName.console.RowText(row), classic.console.RowText(row)) << "row " << row;
+        EXPECT_EQ(byName.clock.ElapsedMs(), classic.clock.ElapsedMs());
+    }
+}
+
+}  // namespace
+}  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+// A console nobody watches: no status redraw and no wake-up for one. The door sleeps from
+// the prompt straight to the first deadline of the caller's own (here the line refresh
+// window at 50 idle seconds, or the inactivity limit with no line), and the minutes the
+// time limit and the write-back use are still those the 30-second refresh would give.
+TEST(InputLine, UnwatchedConsoleSleepsUntilTheCallersOwnDeadlines) {
+    struct Case {
+        const char* name;
+        bool local;
+        int64_t firstWakeMs;  // from the prompt
+    };
+    for (const Case& c : {Case{"line", false, 50'000}, Case{"local", true, 241'000}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d(10, 0, 0);
+        if (c.local) d.MakeLocal();
+        d.console.watched = false;
+        d.door.rec.inactivitySeconds = 240;
+        int64_t firstWake = -1;
+        d.clock.onWait = [&] {
+            if (d.clock.waits == 2) firstWake = d.clock.ElapsedMs();
+        };
+        const std::string row25 = d.console.RowText(25);
+        d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); });
+        EXPECT_EQ(firstWake, c.firstWakeMs);
+        EXPECT_EQ(d.console.RowText(25), row25) << "no status line drawn for nobody";
+    }
+}
+
+TEST(InputLine, UnwatchedConsoleEndsTheCallersTimeInTheMinuteItRunsOut) {
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        ConsoleDoor d(10, 0, 20);
+        d.MakeLocal();
+        d.console.watched = watched;
+        d.door.rec.minutesLeft = 4;  // less than two left from 10:03
+        RefreshTimes(d.door);
+        EXPECT_FALSE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        // Watched, the end comes a pass after the 10:03:00 refresh; unwatched, at 10:03:00
+        // itself, after one wait.
+        EXPECT_GE(d.clock.ElapsedMs(), 160'000);
+        EXPECT_LT(d.clock.ElapsedMs(), 162'000);
+        EXPECT_EQ(d.door.rec.minutesRemaining, 1);
+        if (!watched) {
+            EXPECT_EQ(d.clock.ElapsedMs(), 160'000);
+            EXPECT_LE(d.clock.waits, 2);
+        }
     }
 }
 

@@ -141,19 +141,27 @@ TEST(LineCodecs, EachReadsAndWritesItsLine) {
     EXPECT_EQ(rec.logonMinute, 585);
 }
 
-TEST(LineCodecs, NumbersTooLargeForTheirFieldAreOverflow) {
+TEST(LineCodecs, NumbersOutOfTheirFieldsRangeAreHeldToIt) {
     DropDoor d;
-    for (auto [line, is32] : {std::pair{"32768", false}, {"-32769", false}, {"2147483648", true}}) {
-        SCOPED_TRACE(line);
-        try {
-            if (is32)
-                Int32.read(d.door, &R::securityLevel, line, 30);
-            else
-                Int16.read(d.door, &R::timesOn, line, 30);
-            FAIL() << "no error";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number, 6);
-            EXPECT_EQ(e.location, 30);
+    struct Case {
+        std::string_view line;
+        bool is32;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"32768", false, 32767},           {"-32769", false, -32768},
+        {"4294967295", true, 2147483647},  {"-4294967295", true, -2147483648LL},
+        {"", false, 0},                    {"lots", true, 0},
+        {"-1", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.is32) {
+            Int32.read(d.door, &R::securityLevel, c.line, 30);
+            EXPECT_EQ(d.door.rec.securityLevel, c.want);
+        } else {
+            Int16.read(d.door, &R::timesOn, c.line, 30);
+            EXPECT_EQ(d.door.rec.timesOn, c.want);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
 
 namespace lhall {
 namespace {
@@ -31,7 +31,7 @@ struct MenuRun {
     ~MenuRun() { (void)::chdir(home.c_str()); }
 
     int Run() {
-        return s.Run([&] { RunMenu(*s.door); });
+        return s.Run([&] { RunMenu(s.door); });
     }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/display/display.h"
-#include "tests/support/display_rig.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {

@@ -62,7 +62,7 @@ TEST_F(PortEnv, ResolvesThePortToItsLine) {
         SCOPED_TRACE(c.name);
         Clear();
         if (c.env) setenv(("HNGWRK_COM" + std::to_string(c.port)).c_str(), c.env, 1);
-        LineAddress got = ResolvePortName(c.port, c.fossil);
+        LineAddress got = ResolvePortName(c.port, c.fossil, ProcessEnv);
         EXPECT_EQ(got.kind, c.want.kind);
         EXPECT_EQ(got.fd, c.want.fd);
         EXPECT_EQ(got.path, c.want.path);
@@ -96,7 +96,7 @@ TEST_F(PortEnv, StandardIoIsTheLineOnlyInDriverModeWithNoOtherLineNamed) {
         Clear();
         if (c.com1) setenv("HNGWRK_COM1", c.com1, 1);
         if (c.com2) setenv("HNGWRK_COM2", c.com2, 1);
-        EXPECT_EQ(LineUsesStandardIo(c.args), c.want);
+        EXPECT_EQ(LineUsesStandardIo(c.args, ProcessEnv), c.want);
     }
 }
 

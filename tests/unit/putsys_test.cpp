@@ -31,7 +31,7 @@ TEST(PutSys, KindsFiveAndNineWriteNothingAndSayNothing) {
 }
 
 TEST(PutSys, AnUnknownKindShowsTheErrorAndShutDownGoesOn) {
-    for (int16_t kind : {0, 11, -1}) {
+    for (int16_t kind : {0, 12, -1}) {
         SCOPED_TRACE(kind);
         DropDoor d;
         d.Put("DOOR.SYS", "as the BBS wrote it\r\n");

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
 struct ScrSaveTest : ::testing::Test {
     test::SessionDoor session;
-    HeadlessConsole& console = session.console;
-    Door& door = *session.door;
+    test::SpyConsole& console = session.console;
+    Door& door = session.door;
 };
 
 TEST_F(ScrSaveTest, YellowOnBlueAAtTheTopLeftIsCellZero) {

@@ -3,19 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/console/headless_console.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_line.h"
+#include "tests/support/door_rig.h"
 
 namespace hw {
 namespace {
 
-struct SerialFixture {
-    test::ManualClock clock;
-    test::ScriptedLine line;
-    HeadlessConsole console;
-    Door door{clock, line, console, {}};
-};
+using SerialFixture = test::DoorRig<>;
 
 TEST(Serial, RoutinesReachTheLineWithTheKitsValues) {
     SerialFixture f;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kit/console/input_line.h"
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::test {

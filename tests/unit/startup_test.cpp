@@ -9,7 +9,8 @@
 #include "kit/core/command_line.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
+#include "kit/core/session/start_door.h"
 
 namespace hw {
 namespace {
@@ -112,7 +113,7 @@ TEST(StartDoor, LocalTestModeReadsNoFiles) {
         SessionDoor s({arg});
         s.clock.SetTime(9, 7, 30);
         s.rec().inactivitySeconds = 240;
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         const CallerRecord& r = s.rec();
         EXPECT_EQ(r.userName, "SysOp");
         EXPECT_EQ(r.firstName, "SysOp");
@@ -137,7 +138,7 @@ TEST(StartDoor, LocalTestModeReadsNoFiles) {
         EXPECT_EQ(r.crLf, "\r\n");
         EXPECT_EQ(r.minutesRemaining, 999);  // the status line's first time refresh
         EXPECT_EQ(s.line.opens(), 0);
-        EXPECT_FALSE(s.door->carrierNoticeEnabled);
+        EXPECT_FALSE(s.door.carrierNoticeEnabled);
         EXPECT_FALSE(std::filesystem::exists(s.dir.File("HNGWRK.ERR")));
     }
 }
@@ -148,16 +149,16 @@ TEST(StartDoor, ConfigurationAndDoorSysOpenTheLine) {
     s.WriteConfig({"  " + s.dir.File("door.sys") + " ", "  Lantern BBS  ", " Ada ", " Byron"},
                   "\n", "door.cfg");
     s.SetArgs({s.dir.File("door.cfg")});
-    EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+    EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
     const CallerRecord& r = s.rec();
     EXPECT_EQ(r.dropFilePath, Upper(s.dir.File("door.sys")));
-    EXPECT_EQ(s.door->drop.dropFilePathAsGiven, s.dir.File("door.sys"));
+    EXPECT_EQ(s.door.drop.dropFilePathAsGiven, s.dir.File("door.sys"));
     EXPECT_EQ(r.bbsName, "Lantern BBS");
     EXPECT_EQ(r.sysopFirstName, "Ada");
     EXPECT_EQ(r.sysopLastName, "Byron");
     EXPECT_EQ(r.sysopName, "Ada Byron");
-    ASSERT_EQ(s.door->drop.configLines.size(), 4u);
-    EXPECT_EQ(s.door->drop.configLines[1], "  Lantern BBS  ");
+    ASSERT_EQ(s.door.drop.configLines.size(), 4u);
+    EXPECT_EQ(s.door.drop.configLines[1], "  Lantern BBS  ");
     EXPECT_EQ(r.dropFileKind, 3);
     EXPECT_EQ(r.userName, "JOHN SMITH");
     EXPECT_EQ(r.firstName, "JOHN");
@@ -166,7 +167,7 @@ TEST(StartDoor, ConfigurationAndDoorSysOpenTheLine) {
     EXPECT_EQ(s.line.lastPort(), 1);
     EXPECT_FALSE(s.line.lastFossil());
     EXPECT_TRUE(s.line.IsOpen());
-    EXPECT_TRUE(s.door->carrierNoticeEnabled);
+    EXPECT_TRUE(s.door.carrierNoticeEnabled);
     EXPECT_EQ(r.cursorRow, s.console.CursorRow());
 }
 
@@ -190,11 +191,11 @@ TEST(StartDoor, CompletionOfTheRecord) {
         s.WriteDoorSys(c.doorSys);
         s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
         s.SetArgs({s.dir.File("DOOR.CFG")});
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_EQ(s.rec().firstName, c.firstName);
         EXPECT_EQ(s.rec().localMode, c.localMode);
         EXPECT_EQ(s.line.opens(), c.opens);
-        EXPECT_EQ(s.door->carrierNoticeEnabled, c.opens == 1);
+        EXPECT_EQ(s.door.carrierNoticeEnabled, c.opens == 1);
     }
 }
 
@@ -204,12 +205,12 @@ TEST(StartDoor, DriverModeAndItsFailure) {
         s.WriteDoorSys();
         s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
         s.SetArgs({s.dir.File("DOOR.CFG"), "/5", "/FD"});
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_EQ(s.rec().useFossil, 1);
         EXPECT_EQ(s.rec().irqNumber, 5);
         EXPECT_TRUE(s.line.lastFossil());
         EXPECT_EQ(s.rec().fossilReply, 0x1954);
-        EXPECT_TRUE(s.door->carrierNoticeEnabled);
+        EXPECT_TRUE(s.door.carrierNoticeEnabled);
     }
     {
         SessionDoor s;
@@ -220,14 +221,14 @@ TEST(StartDoor, DriverModeAndItsFailure) {
         const int64_t start = s.clock.NowMs();
         bool returned = false;
         EXPECT_EQ(s.Run([&] {
-                      StartDoor(*s.door);
+                      StartDoor(s.door);
                       returned = true;
                   }),
                   0);
         EXPECT_FALSE(returned);
         EXPECT_TRUE(s.ScreenShows("Fossil driver not initialized!"));
         EXPECT_GE(s.clock.NowMs() - start, 5 * 989);
-        EXPECT_FALSE(s.door->carrierNoticeEnabled);
+        EXPECT_FALSE(s.door.carrierNoticeEnabled);
     }
 }
 
@@ -237,7 +238,7 @@ TEST(StartDoor, DirectLineThatWillNotOpenIsAFault) {
     s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
     s.SetArgs({s.dir.File("DOOR.CFG")});
     s.line.openSucceeds = false;
-    EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+    EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
     EXPECT_TRUE(s.ScreenShows("Device unavailable"));
     EXPECT_NE(s.dir.Read("HNGWRK.ERR").find("ERROR #  68  in Line 12 "), std::string::npos);
 }
@@ -255,7 +256,7 @@ TEST(StartDoor, GtuserPortAndNodeFromTheConfiguration) {
         cfg.insert(cfg.end(), c.extra.begin(), c.extra.end());
         s.WriteConfig(cfg);
         s.SetArgs({s.dir.File("DOOR.CFG")});
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_EQ(s.rec().dropFileKind, 9);
         EXPECT_EQ(s.rec().comPort, c.port);
         EXPECT_EQ(s.rec().nodeNumber, c.node);
@@ -288,7 +289,7 @@ TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
         const std::string before = s.dir.Read("DOOR.SYS");
         if (c.text) s.dir.Write("DOOR.CFG", *c.text);
         s.SetArgs({s.dir.File("DOOR.CFG")});
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_TRUE(s.ScreenShows(std::string(c.shown) + "  Aborting......."));
         EXPECT_EQ(s.dir.Read("HNGWRK.ERR").rfind(c.logged, 0), 0u) << s.dir.Read("HNGWRK.ERR");
         EXPECT_EQ(s.dir.Read("DOOR.SYS"), before);
@@ -299,7 +300,7 @@ TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
 TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
     {
         SessionDoor s({"   "});
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_EQ(s.console.RowText(20).substr(19, 41),
                   "No Configuration file has been specified!");
         EXPECT_EQ(s.console.Cell(7 * 80 + 19), (207 << 8) | '#');  // the banner's "E"
@@ -311,7 +312,7 @@ TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
         s.WriteConfig({s.dir.File("CALLER.TXT"), "BBS", "A", "B"});
         s.SetArgs({s.dir.File("DOOR.CFG")});
         const int64_t start = s.clock.NowMs();
-        EXPECT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_TRUE(s.ScreenShows(
             "Configuration error!  You must specify the path to one of the following:"));
         EXPECT_TRUE(s.ScreenShows("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));

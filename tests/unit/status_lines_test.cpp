@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/console_door.h"
+#include "tests/support/door_rig.h"
 
 namespace hw::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/cwd_guard.h"
-#include "tests/support/display_rig.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw {

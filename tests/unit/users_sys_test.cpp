@@ -325,5 +325,42 @@ TEST(UsersSys, AValueThatDoesNotFitItsByteChangesNoFile) {
     }
 }
 
+// The int16 fields the write-back computes: an overflow is error 6 at the writer of the file,
+// found while the images are built, so no file changes. Where two fields of the block are out
+// of range, the first in the block is the one raised.
+TEST(UsersSys, AComputedValueThatOverflowsChangesNoFile) {
+    struct Case {
+        const char* name;
+        Flag hangUp;
+        int32_t allowedBytes;
+        int16_t timeAdjust, extra3;
+        int16_t location;
+    };
+    const Case cases[] = {
+        {"32768 K allowed", 0, 32768 * 1024, 0, 200, 56},
+        {"minutes used today past 32767", 0, 0, 32767, 200, 65},
+        {"the same, hanging up", 1, 0, 32767, 200, 65},
+        {"the same with the later extra byte 256", 0, 0, 32767, 256, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KindTwo k;
+        ReadUsersSys(k.door);
+        k.rec.hangUpAfterExit = c.hangUp;
+        k.rec.allowedBytes = c.allowedBytes;
+        k.rec.sysopTimeAdjust = c.timeAdjust;  // 20 minutes used today before the call
+        k.rec.extraNumber3 = c.extra3;
+        std::string before = k.Files();
+        try {
+            WriteUsersSys(k.door);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number, 6);
+            EXPECT_EQ(e.location, c.location);
+        }
+        EXPECT_EQ(k.Files(), before);
+    }
+}
+
 }  // namespace
 }  // namespace hw

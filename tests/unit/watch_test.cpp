@@ -1,6 +1,6 @@
 // watch_test — inactivity and time limit in their order and with their messages, the idle
 // line refresh and its windows, midnight, and both ways carrier loss can go.
-#include "kit/core/watch.h"
+#include "kit/core/session/watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,9 @@
 #include "kit/serial/system_port.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/session_door.h"
+#include "tests/support/door_rig.h"
+#include "kit/core/session/start_door.h"
+#include "kit/core/session/session.h"
 
 namespace hw {
 namespace {
@@ -40,15 +42,15 @@ struct WatchFixture : SessionDoor {
         r.commandLine = "DOOR.CFG";
         int16_t word = 0;
         line.Open(1, word, false);
-        door->carrierNoticeEnabled = true;
+        door.carrierNoticeEnabled = true;
         SetIdle(idle);
     }
-    void SetIdle(int idle) { rec().lastKeyTime = SecondsOfDay(*door) - idle; }
+    void SetIdle(int idle) { rec().lastKeyTime = SecondsOfDay(door) - idle; }
     /// One TimeCheck: -1 when it returned, else the exit code of the door it ended.
     int Check() {
         bool returned = false;
         int code = Run([&] {
-            TimeCheck(*door, rec().lastKeyTime);
+            TimeCheck(door, rec().lastKeyTime);
             returned = true;
         });
         return returned ? -1 : code;
@@ -131,7 +133,7 @@ TEST(TimeCheck, PutsTheLocalCursorBackAndStartsTheIdleClock) {
     f.console.SetCursor(24, 1);
     f.rec().lastKeyTime = 0;
     EXPECT_EQ(f.Check(), -1);
-    EXPECT_EQ(f.rec().lastKeyTime, SecondsOfDay(*f.door));
+    EXPECT_EQ(f.rec().lastKeyTime, SecondsOfDay(f.door));
     EXPECT_EQ(f.console.CursorRow(), 5);
     EXPECT_EQ(f.console.CursorCol(), 7);
 }
@@ -150,7 +152,7 @@ TEST(TimeCheck, LineRefreshWindows) {
         EXPECT_EQ(f.line.closes(), c.refresh ? 1 : 0);
         EXPECT_EQ(f.line.opens(), c.refresh ? 2 : 1);
         EXPECT_TRUE(f.line.IsOpen());
-        EXPECT_TRUE(f.door->carrierNoticeEnabled);
+        EXPECT_TRUE(f.door.carrierNoticeEnabled);
         EXPECT_TRUE(f.line.dtrChanges().empty() || f.line.dtrChanges().back());
     }
 }
@@ -168,14 +170,14 @@ TEST(TimeCheck, RefreshDependsOnModeNotOnlyOnLocalFlag) {
         WatchFixture f(50);
         f.rec().endOnCarrierLoss = 0;
         f.line.DropCarrier();
-        ASSERT_EQ(f.Run([&] { HandleCarrierLoss(*f.door); }), 0);
+        ASSERT_EQ(f.Run([&] { HandleCarrierLoss(f.door); }), 0);
         ASSERT_EQ(f.rec().localMode, 1);
         f.line.RestoreCarrier();
         EXPECT_EQ(f.Check(), -1);
         EXPECT_EQ(f.line.opens(), 2);
         EXPECT_EQ(f.rec().localMode, 0);
         EXPECT_EQ(f.rec().carrierLost, 1);
-        EXPECT_TRUE(f.door->carrierNoticeEnabled);
+        EXPECT_TRUE(f.door.carrierNoticeEnabled);
     }
 }
 
@@ -201,7 +203,7 @@ TEST(TimeCheck, RefreshOfALineThatNoLongerOpensIsCarrierLoss) {
     WatchFixture f(50);
     f.WriteDoorSys();
     f.rec().dropFileKind = static_cast<int16_t>(DropFileKind::DoorSys);
-    f.rec().dropFilePath = f.door->drop.dropFilePathAsGiven = f.dir.File("DOOR.SYS");
+    f.rec().dropFilePath = f.door.drop.dropFilePathAsGiven = f.dir.File("DOOR.SYS");
     f.rec().minutesLeft = 17;  // the screen clear refreshes the times: 17 left at 10:00
     f.rec().doorStartMinute = 600;
     f.line.openSucceeds = false;
@@ -217,12 +219,9 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
     test::TempDir dir;
     const std::string device = dir.File("ttyUSB9");
     std::filesystem::create_symlink("/dev/null", device);
-    ::setenv("HNGWRK_COM1", device.c_str(), 1);
-    test::ManualClock clock{10, 0, 0};
-    SystemSerialPort port(clock);
-    HeadlessConsole console;
-    Door door(clock, port, console, {"DOOR.CFG"});
-    door.errorLogPath = dir.File("HNGWRK.ERR");
+    test::DoorRig<test::LineKind::Pty> rig({.args = {"DOOR.CFG"}, .dir = dir.path(), .com1 = device});
+    SystemSerialPort& port = rig.line.port;
+    Door& door = rig.door;
     CallerRecord& rec = door.rec;
     rec.dropFileKind = static_cast<int16_t>(DropFileKind::GtuserBbs);  // nothing to write back
     rec.comPort = 1;
@@ -241,10 +240,9 @@ TEST(TimeCheck, RefreshOfADeviceThatHasGoneIsCarrierLoss) {
         int32_t lastKey = SecondsOfDay(door) - 50;
         TimeCheck(door, lastKey);
     });
-    ::unsetenv("HNGWRK_COM1");
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
-    EXPECT_NE(console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
+    EXPECT_NE(rig.console.RowText(10).find("Carrier lost ... Loading Lantern BBS"), std::string::npos);
 }
 
 TEST(TimeCheck, RefreshThroughADriverThatStopsAnswering) {
@@ -297,14 +295,14 @@ TEST(SecondsUntilWatchDue, NextRefreshWindowOrLimit) {
         f.rec().baudText = c.baud;
         f.rec().localMode = c.localMode;
         f.rec().minutesRemaining = c.remaining;
-        EXPECT_EQ(SecondsUntilWatchDue(*f.door, f.rec().lastKeyTime), c.want);
+        EXPECT_EQ(SecondsUntilWatchDue(f.door, f.rec().lastKeyTime), c.want);
     }
 }
 
 TEST(HandleCarrierLoss, EndsTheDoorWithALocalMessage) {
     WatchFixture f;
     f.line.DropCarrier();
-    EXPECT_EQ(f.Run([&] { HandleCarrierLoss(*f.door); }), 0);
+    EXPECT_EQ(f.Run([&] { HandleCarrierLoss(f.door); }), 0);
     EXPECT_EQ(f.console.RowText(10).substr(19, 16), "Carrier lost ...");
     EXPECT_EQ(f.console.Cell(9 * 80 + 19) >> 8, 0x0C);
     EXPECT_EQ(f.console.Cell(9 * 80 + 19 + 17) >> 8, 0x0B);  // "Loading" light cyan
@@ -315,7 +313,7 @@ TEST(HandleCarrierLoss, EndsTheDoorWithALocalMessage) {
 TEST(HandleCarrierLoss, WithoutLocalDisplayEndsQuietly) {
     WatchFixture f;
     f.rec().localDisplay = 0;
-    EXPECT_EQ(f.Run([&] { HandleCarrierLoss(*f.door); }), 0);
+    EXPECT_EQ(f.Run([&] { HandleCarrierLoss(f.door); }), 0);
     EXPECT_FALSE(f.ScreenShows("Carrier lost"));
 }
 
@@ -324,7 +322,7 @@ TEST(HandleCarrierLoss, GoesLocalWhenTheDoorGoesOn) {
     f.rec().endOnCarrierLoss = 0;
     bool returned = false;
     EXPECT_EQ(f.Run([&] {
-                  HandleCarrierLoss(*f.door);
+                  HandleCarrierLoss(f.door);
                   returned = true;
               }),
               0);
@@ -374,12 +372,12 @@ TEST(StopSignal, EndsADoorWithoutALineAtTheNextKitStep) {
         s.WriteDoorSys({{2, "LOCAL"}});
         s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
         s.SetArgs({c.localSwitch ? "LOCAL" : s.dir.File("DOOR.CFG")});
-        ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+        ASSERT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         ASSERT_EQ(s.rec().localMode, 1);
         const ino_t before = Inode(s.dir.File("DOOR.SYS"));
         bool goesOn = false;
         s.Run([&] {
-            FlushInput(*s.door, 0);
+            FlushInput(s.door, 0);
             goesOn = true;
         });
         ASSERT_TRUE(goesOn) << "no signal, no end";
@@ -387,7 +385,7 @@ TEST(StopSignal, EndsADoorWithoutALineAtTheNextKitStep) {
         std::raise(c.sig);
         bool returned = false;
         EXPECT_EQ(s.Run([&] {
-                      FlushInput(*s.door, 0);
+                      FlushInput(s.door, 0);
                       returned = true;
                   }),
                   0);
@@ -407,16 +405,16 @@ TEST(StopSignal, ArrivingAsTheDoorFallsAsleepWakesItAtOnce) {
     StopSignalHandlers handlers;
     SessionDoor s;
     s.SetArgs({"LOCAL"});
-    ASSERT_EQ(s.Run([&] { StartDoor(*s.door); }), 0);
+    ASSERT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
     bool raised = false;
-    s.clock.beforeWait = [&] {
+    s.clock.onWait = [&] {
         if (!raised) std::raise(SIGTERM);
         raised = true;
     };
     const int64_t start = s.clock.NowMs();
     bool returned = false;
     EXPECT_EQ(s.Run([&] {
-                  InputLine(*s.door, 0, 0, 12, 0, 0, "WHICH?", 13, 0, 0, 0, 1);
+                  InputLine(s.door, 0, 0, 12, 0, 0, "WHICH?", 13, 0, 0, 0, 1);
                   returned = true;
               }),
               0);
@@ -432,10 +430,10 @@ TEST(StopSignal, ADoorGoneLocalAfterCarrierLossGoesOn) {
     WatchFixture f;
     f.rec().endOnCarrierLoss = 0;
     std::raise(SIGHUP);
-    f.Run([&] { HandleCarrierLoss(*f.door); });
+    f.Run([&] { HandleCarrierLoss(f.door); });
     bool returned = false;
     f.Run([&] {
-        FlushInput(*f.door, 0);
+        FlushInput(f.door, 0);
         returned = true;
     });
     EXPECT_TRUE(returned);

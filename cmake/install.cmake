@@ -1,0 +1,32 @@
+# What `cmake --install` puts under the prefix for door authors: the static kit, its headers
+# under include/hingework/ (kit/... as in the tree, so the kit's own includes resolve the
+# same), the one header hingework/hingework.h, the CMake package Hingework (target
+# Hingework::hingework) and hingework.pc. The menu program installs itself (app/).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(HW_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/hingework)
+set(HW_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Hingework)
+
+install(TARGETS hingework EXPORT HingeworkTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY kit/ DESTINATION ${HW_INCLUDE_DIR}/kit FILES_MATCHING PATTERN "*.h")
+install(FILES ${CMAKE_BINARY_DIR}/generated/kit/core/version.h
+        DESTINATION ${HW_INCLUDE_DIR}/kit/core)
+install(FILES include/hingework/hingework.h DESTINATION ${HW_INCLUDE_DIR})
+
+install(EXPORT HingeworkTargets NAMESPACE Hingework:: DESTINATION ${HW_PACKAGE_DIR})
+configure_package_config_file(cmake/HingeworkConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/cmake/HingeworkConfig.cmake INSTALL_DESTINATION ${HW_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/HingeworkConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/HingeworkConfig.cmake
+              ${CMAKE_BINARY_DIR}/cmake/HingeworkConfigVersion.cmake
+        DESTINATION ${HW_PACKAGE_DIR})
+
+# The .pc file finds the prefix from its own place, so a moved or --prefix install works.
+file(RELATIVE_PATH HW_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+string(REGEX REPLACE "/$" "" HW_PC_TO_PREFIX "${HW_PC_TO_PREFIX}")
+configure_file(cmake/hingework.pc.in ${CMAKE_BINARY_DIR}/cmake/hingework.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/hingework.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,184 @@
+// start_door — the first call of every door: the system check, the command line, local test
+// defaults or the door configuration file and the drop file, completion, the status lines,
+// the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
+#include "kit/core/session/start_door.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/console/status_lines.h"
+#include "kit/core/command_line.h"
+#include "kit/core/config_file.h"
+#include "kit/core/files.h"
+#include "kit/core/hngwrk.h"
+#include "kit/core/numbers.h"
+#include "kit/core/time_text.h"
+#include "kit/display/display.h"
+#include "kit/dropfiles/getsys.h"
+#include "kit/serial/serial.h"
+#include "kit/core/session/end_door.h"
+
+namespace hw {
+
+namespace {
+
+// Local-screen message lines of the early exits, in the console's plain colours.
+void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
+    LocalConsole& console = door.console;
+    console.SetAttr(PcAttr(7, 0));
+    for (std::string_view l : lines) {
+        console.Write(l);
+        console.NewLine();
+        console.Notice(l);
+    }
+}
+
+[[noreturn]] void WaitAndEnd(Door& door, int16_t seconds) {
+    WaitSeconds(door, seconds);
+    throw DoorEnded{0};
+}
+
+void SetStartValues(Door& door) {
+    CallerRecord& rec = door.rec;
+    const LocalTime now = door.clock.Local();
+    rec.sysopTimeAdjust = 0;
+    rec.crLf = "\r\n";
+    rec.escText = "\x1b";
+    rec.spaceText = " ";
+    rec.backspaceText = "\b";
+    rec.doorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+    rec.lastKeyTime = SecondsOfDay(door);
+    rec.endOnCarrierLoss = 1;
+    rec.carrierLost = 0;
+    rec.cursorRow = 1;
+    rec.cursorCol = 1;
+}
+
+void SetLocalDefaults(Door& door) {
+    CallerRecord& rec = door.rec;
+    const LocalTime now = door.clock.Local();
+    rec.userName = "SysOp";
+    rec.firstName = "SysOp";
+    rec.minutesLeft = 999;
+    rec.timesOn = 1;
+    rec.bbsName = "Local";
+    rec.comPort = 1;
+    rec.nodeNumber = 1;
+    rec.localMode = 1;
+    rec.localDisplay = -1;
+    rec.logonTimeText = HourMinuteText(now);
+    rec.logonMinute = MinuteOfDay(rec.logonTimeText);
+    rec.lastCallDate = ShortDateText(now);
+    rec.baudText = "LOCAL";
+    rec.lockedRateText = "LOCAL";
+    rec.ansiTerminal = -1;
+    rec.ansiMode = -1;
+}
+
+[[noreturn]] void NoConfigurationFile(Door& door) {
+    LocalConsole& console = door.console;
+    console.SetAttr(PcAttr(7, 0));
+    console.ClearWindow();
+    console.Bell();
+    BigLetters(door, "ERROR!", "#", 8, 20, 207);
+    console.SetCursor(20, 20);
+    console.Write("No Configuration file has been specified!");
+    console.NewLine();
+    console.Notice("No Configuration file has been specified!");
+    WaitAndEnd(door, 3);
+}
+
+[[noreturn]] void UnknownDropFile(Door& door) {
+    door.console.Bell();
+    door.console.NewLine();
+    LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
+                      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+    WaitAndEnd(door, 3);
+}
+
+void Complete(Door& door) {
+    CallerRecord& rec = door.rec;
+    if (rec.firstName.empty()) {
+        size_t blank = rec.userName.find(' ');
+        if (blank != std::string::npos) rec.firstName = rec.userName.substr(0, blank);
+    }
+    rec.localMode = rec.baudText == "LOCAL" ? 1 : 0;
+}
+
+int16_t ClampRow(int row) { return static_cast<int16_t>(row < 1 ? 1 : row > 23 ? 23 : row); }
+int16_t ClampCol(int col) { return static_cast<int16_t>(col < 1 ? 1 : col > 80 ? 80 : col); }
+
+}  // namespace
+
+void OpenCallerLine(Door& door) {
+    Guard(door, [&] {
+        CallerRecord& rec = door.rec;
+        if (rec.useFossil == 1) {
+            SerialOpen(door, rec.comPort, rec.fossilReply, 0, 0, 0, 3, 1);
+            if (rec.fossilReply != kDriverSignature) {
+                int16_t bg = 0;
+                ClearScreen(door, bg);
+                DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
+                            10, 1, 1, 1, 0, 0);
+                WaitSeconds(door, 5);
+                EndDoor(door, "Y");
+            }
+        } else {
+            SerialOpen(door, rec.comPort, rec.irqNumber, 0, 0, 0, 3, 0);
+        }
+    });
+}
+
+void StartDoor(Door& door) {
+    Guard(door, [&] {
+        CallerRecord& rec = door.rec;
+        LocalConsole& console = door.console;
+
+        int16_t major = 0, minor = 0;
+        DosVersion(major, minor);
+        if (major < 3) {
+            console.Bell();
+            console.SetAttr(PcAttr(7, 0));
+            console.ClearWindow();
+            console.NewLine();
+            LocalLines(door, {"This program requires the use of DOS 3.x and above!!"});
+            console.Bell();
+            WaitSeconds(door, 3);
+            EndDoor(door, "N");
+        }
+
+        SetStartValues(door);
+
+        // The whole line is kept: shut-down looks for "LOCAL" in it as start-up does.
+        CommandLine cl = ParseCommandLine(JoinArguments(door.args), door.env, loc::kCommandLine);
+        rec.commandLine = cl.line;
+        rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
+        if (cl.fossil) rec.useFossil = 1;
+
+        if (cl.local) {
+            SetLocalDefaults(door);
+        } else {
+            if (cl.configPath.empty()) NoConfigurationFile(door);
+            ReadConfiguration(door, cl.configPathAsGiven);
+            // GetSys takes GTUSER.BBS's port and node from configLines itself.
+            if (!GetSys(door)) UnknownDropFile(door);
+        }
+
+        Complete(door);
+
+        UpdateStatusLine(door);
+        rec.cursorRow = ClampRow(console.CursorRow());
+        rec.cursorCol = ClampCol(console.CursorCol());
+
+        if (rec.localMode == 1) return;
+        OpenCallerLine(door);
+        // A line that cannot be opened is a fault the sysop must see, not a door that talks
+        // to nobody until the inactivity limit.
+        if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        door.carrierNoticeEnabled = true;
+    });
+}
+
+}  // namespace hw

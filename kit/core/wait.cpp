@@ -1,0 +1,90 @@
+// wait — one poll over the line, the keyboard, the stop signal's descriptor and the
+// caller's own descriptors, through the clock seam.
+#include "kit/core/wait.h"
+
+#include <array>
+#include <vector>
+
+#include "kit/core/signals.h"
+
+namespace hw {
+
+namespace {
+
+class PollSet {
+public:
+    explicit PollSet(size_t capacity) {
+        if (capacity > local_.size()) heap_.reserve(capacity);
+    }
+    size_t size() const { return size_; }
+    void push_back(const pollfd& p) {
+        if (heap_.capacity() > 0) {
+            heap_.push_back(p);
+        } else {
+            local_[size_] = p;
+        }
+        ++size_;
+    }
+    pollfd& operator[](size_t i) { return heap_.capacity() > 0 ? heap_[i] : local_[i]; }
+    std::span<pollfd> all() {
+        return heap_.capacity() > 0 ? std::span<pollfd>(heap_) : std::span<pollfd>(local_.data(), size_);
+    }
+
+private:
+    std::array<pollfd, 8> local_{};
+    std::vector<pollfd> heap_;
+    size_t size_{0};
+};
+
+}  // namespace
+
+Woken Wait(Door& door, const WaitFor& what) {
+    door.console.Present();
+    int64_t deadline = what.deadlineMs;
+    auto earlier = [&deadline](int64_t t) {
+        if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
+    };
+
+    // The fixed three first, then the caller's. The echo path waits here for every key, so
+    // the usual handful of descriptors lives on the stack.
+    PollSet fds(3 + what.extra.size());
+    int lineIndex = -1, keysIndex = -1, hangupIndex = -1;
+    const int lineFd = what.line && door.rec.localMode == 0 ? door.line.PollFd() : -1;
+    if (lineFd >= 0) {
+        lineIndex = static_cast<int>(fds.size());
+        fds.push_back({lineFd, POLLIN, 0});
+    }
+    if (what.keys) {
+        if (const int keysFd = door.console.InputFd(); keysFd >= 0) {
+            keysIndex = static_cast<int>(fds.size());
+            fds.push_back({keysFd, POLLIN, 0});
+        }
+        earlier(door.console.KeyDeadlineMs());
+    }
+    // A stop signal that lands between the caller's last check and this wait would
+    // otherwise sleep until the deadline. Once it has arrived its descriptor stays readable,
+    // so it is left out: the caller's loop acts on the flag.
+    if (const int wakeFd = HangupWakeFd(); wakeFd >= 0 && !HangupSignalled()) {
+        hangupIndex = static_cast<int>(fds.size());
+        fds.push_back({wakeFd, POLLIN, 0});
+    }
+    const size_t extraStart = fds.size();
+    for (const pollfd& p : what.extra) fds.push_back(p);
+
+    Woken woken;
+    const int ready = door.clock.WaitReadable(fds.all(), deadline);
+    if (ready <= 0) {
+        for (pollfd& p : what.extra) p.revents = 0;
+        return woken;
+    }
+    woken.line = lineIndex >= 0 && fds[lineIndex].revents != 0;
+    woken.keys = keysIndex >= 0 && fds[keysIndex].revents != 0;
+    woken.hangup = hangupIndex >= 0 && fds[hangupIndex].revents != 0;
+    for (size_t i = 0; i < what.extra.size(); ++i) {
+        what.extra[i].revents = fds[extraStart + i].revents;
+        if (what.extra[i].revents != 0) ++woken.extraReady;
+    }
+    return woken;
+}
+
+}  // namespace hw

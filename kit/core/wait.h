@@ -1,0 +1,37 @@
+// wait — the door's one way of blocking: until the caller's line or the local keyboard has
+// something, the hang-up signal arrives, one of the caller's further descriptors is ready,
+// or a deadline passes. It presents the console first, so the sysop sees what the door is
+// waiting on. It never reads a byte or a key itself; the caller's loop does that.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <span>
+
+#include "kit/core/door.h"
+
+namespace hw {
+
+struct WaitFor {
+    /// The caller's line becoming readable; ignored in local mode or with no line open.
+    bool line{false};
+    /// The local keyboard; its half-received key sequence's deadline is kept as well.
+    bool keys{false};
+    /// Monotonic ms (the clock's NowMs) to return at; -1 = none.
+    int64_t deadlineMs{-1};
+    /// Further descriptors with their events; revents is filled in.
+    std::span<pollfd> extra{};
+};
+
+/// What woke the wait. Nothing set: the deadline passed or a signal interrupted it.
+struct Woken {
+    bool line{false};
+    bool keys{false};
+    bool hangup{false};
+    int extraReady{0};
+};
+
+Woken Wait(Door& door, const WaitFor& what);
+
+}  // namespace hw

@@ -1,0 +1,31 @@
+// door_process — the seams of a real door process, built once in main's frame.
+#include "kit/process/door_process.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/console/terminal_console.h"
+#include "kit/core/clock.h"
+#include "kit/core/signals.h"
+#include "kit/process/line_plan.h"
+#include "kit/serial/system_port.h"
+#include "kit/core/session/session.h"
+
+namespace hw {
+
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The line is known before the console is chosen: when the caller is on standard input
+    // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
+    // Planned first, while every open descriptor is one the process inherited.
+    LinePlan plan = PlanCallerLine(args, ProcessEnv);
+    InstallSignalHandlers();
+    SystemClock clock;
+    SystemSerialPort line(clock, ProcessEnv, plan.portOne);
+    std::unique_ptr<LocalConsole> console = MakeLocalConsole(plan.callerOnStandardIo);
+    Door door(clock, line, *console, std::move(args), SessionHooks());
+    return RunDoor(door, [&] { body(door); });
+}
+
+}  // namespace hw
