@@ -1,10 +1,6 @@
 // line_file — splitting, the table walk in both directions, and the shared codecs.
 #include "kit/dropfiles/line_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <type_traits>
 
@@ -46,25 +42,10 @@ SplitFile SplitLines(std::string_view bytes, std::size_t maxLines, Trimming trim
 
 SplitFile ReadLineFile(const std::string& path, std::size_t maxLines, Trimming trim,
                        int16_t location) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno(location);
     // Enough for maxLines lines of the longest length and their line ends: whatever lies
-    // beyond is never read, so a runaway file (or a device) cannot fill the memory.
+    // beyond is never read, so a runaway file cannot fill the memory.
     const std::size_t cap = maxLines * (kMaxLineBytes + 2) + 1;
-    std::string data;
-    char buf[16384];
-    while (data.size() < cap) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            throw RuntimeError(ErrorNumberFromErrno(saved), location);
-        }
-        if (got == 0) break;
-        data.append(buf, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    const std::string data = ReadFileHead(path, cap, location);
     return SplitLines(data, maxLines, trim, location);
 }
 

@@ -15,6 +15,7 @@
 
 #include "kit/core/caller_record.h"
 #include "kit/core/door.h"
+#include "kit/core/errors.h"
 
 namespace hw::lines {
 
@@ -22,7 +23,7 @@ namespace hw::lines {
 /// the limit of a text in the kit.
 inline constexpr std::size_t kMaxLineBytes = 32767;
 /// Error number for a line longer than kMaxLineBytes.
-inline constexpr int16_t kLineTooLong = 14;
+inline constexpr int16_t kLineTooLong = err::kOutOfStringSpace;
 
 enum class Trimming : uint8_t { Keep = 0, Blanks };
 
