@@ -120,12 +120,10 @@ bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     auto path = FindFile(name);
     if (!path) return false;
-    int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO never holds it
-    if (fd < 0) return false;
+    const Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));  // a FIFO never holds it
+    if (fd.get() < 0) return false;
     struct stat st {};
-    bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return isFile;
+    return ::fstat(fd.get(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> TextFileLines(std::string_view bytes) {
