@@ -133,14 +133,13 @@ private:
             return Outcome::Done;
         } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= 127) {
             rec_.lastKeyTime = now;
-            if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
-                opt_.autoEnter == 0) {
-                DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+            if (AnswerLength() >= Limit() && opt_.autoEnter != 1) {
+                if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
+                    DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
             } else {
                 // The local key wins; a caller's character of the same pass is dropped.
                 Take(static_cast<char>(local >= 32 ? local : caller));
-                if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
-                    opt_.autoEnter == 1) {
+                if (AnswerLength() >= Limit() && opt_.autoEnter == 1) {
                     Complete();
                     return Outcome::Done;
                 }
@@ -165,6 +164,13 @@ private:
     }
 
     size_t AnswerLength() const { return wrapTotal_ + rec_.inputText.size(); }
+    // maxLen when it holds (autoEnter 0 or 1), else the longest text the kit holds: one
+    // caller must not grow the door without bound.
+    size_t Limit() const {
+        constexpr size_t kLongestAnswer = 32767;
+        const bool maxLenHolds = opt_.maxLen > 0 && (opt_.autoEnter == 0 || opt_.autoEnter == 1);
+        return maxLenHolds ? static_cast<size_t>(opt_.maxLen) : kLongestAnswer;
+    }
 
     void Take(char ch) {
         if (opt_.echo == 1) {

@@ -6,6 +6,7 @@
 #include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/text_lines.h"
 
 namespace hw {
 namespace {
@@ -15,31 +16,13 @@ namespace {
 // no more of the file than they can fill is read. Lines end in CR LF, LF or CR; a DOS
 // end-of-file mark (Ctrl-Z) ends the text.
 constexpr std::size_t kConfigLinesUsed = 6;
-constexpr std::size_t kMaxConfigLine = 32767;
-constexpr int16_t kOutOfStringSpace = 14;
 
 }  // namespace
 
 std::vector<std::string> ReadConfigLines(std::string_view path) {
-    std::string text = ReadFileHead(ResolvePath(path), kConfigLinesUsed * (kMaxConfigLine + 2) + 1,
-                                    loc::kConfigFile);
-    if (size_t eof = text.find('\x1a'); eof != std::string::npos) text.resize(eof);
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size() && lines.size() < kConfigLinesUsed; ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            if (current.size() == kMaxConfigLine)
-                throw RuntimeError(kOutOfStringSpace, loc::kConfigFile);
-            current += c;
-        }
-    }
-    if (!current.empty() && lines.size() < kConfigLinesUsed) lines.push_back(std::move(current));
-    return lines;
+    const std::string text = ReadFileHead(
+        ResolvePath(path), kConfigLinesUsed * (kMaxTextLength + 2) + 1, loc::kConfigFile);
+    return SplitLines(text, kConfigLinesUsed, Trimming::Keep, loc::kConfigFile).lines;
 }
 
 void ReadConfiguration(Door& door, std::string_view path) {

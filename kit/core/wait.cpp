@@ -49,10 +49,12 @@ Woken Wait(Door& door, const WaitFor& what) {
     // the usual handful of descriptors lives on the stack.
     PollSet fds(3 + what.extra.size());
     int lineIndex = -1, keysIndex = -1, hangupIndex = -1;
-    const int lineFd = what.line && door.rec.localMode == 0 ? door.line.PollFd() : -1;
+    const bool lineWatched = (what.line || what.lineHangup) && door.rec.localMode == 0;
+    const int lineFd = lineWatched ? door.line.PollFd() : -1;
     if (lineFd >= 0) {
         lineIndex = static_cast<int>(fds.size());
-        fds.push_back({lineFd, POLLIN, 0});
+        // POLLHUP and POLLERR are reported whatever is asked; POLLRDHUP is a socket's.
+        fds.push_back({lineFd, static_cast<short>(what.line ? POLLIN : POLLRDHUP), 0});
     }
     if (what.keys) {
         if (const int keysFd = door.console.InputFd(); keysFd >= 0) {
@@ -77,7 +79,11 @@ Woken Wait(Door& door, const WaitFor& what) {
         for (pollfd& p : what.extra) p.revents = 0;
         return woken;
     }
-    woken.line = lineIndex >= 0 && fds[lineIndex].revents != 0;
+    if (lineIndex >= 0) {
+        const short got = fds[lineIndex].revents;
+        woken.line = what.line && got != 0;
+        woken.lineHangup = (got & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
+    }
     woken.keys = keysIndex >= 0 && fds[keysIndex].revents != 0;
     woken.hangup = hangupIndex >= 0 && fds[hangupIndex].revents != 0;
     for (size_t i = 0; i < what.extra.size(); ++i) {

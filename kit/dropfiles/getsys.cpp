@@ -74,7 +74,11 @@ bool GetSys(Door& door) {
 
 std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
     return Guard(door, [&] {
-        if (std::optional<std::string> found = FindFile(path)) return *found;
+        if (std::optional<std::string> found = FindFile(path)) {
+            // What a door killed in its write-back left beside this file goes now.
+            RemoveStaleTemporaries(*found);
+            return *found;
+        }
         // Told on the local screen only; the caller sees nothing.
         LocalConsole& screen = door.console;
         screen.SetAttr(PcAttr(7, 0));

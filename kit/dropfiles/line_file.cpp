@@ -1,10 +1,6 @@
 // line_file — splitting, the table walk in both directions, and the shared codecs.
 #include "kit/dropfiles/line_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <type_traits>
 
@@ -17,54 +13,12 @@
 
 namespace hw::lines {
 
-SplitFile SplitLines(std::string_view bytes, std::size_t maxLines, Trimming trim,
-                     int16_t location) {
-    SplitFile out;
-    bool lineEndSeen = false;
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (out.lines.size() < maxLines && i < n) {
-        std::size_t j = i;
-        while (j < n && bytes[j] != '\r' && bytes[j] != '\n' && bytes[j] != '\x1a') ++j;
-        if (j - i > kMaxLineBytes) throw RuntimeError(kLineTooLong, location);
-        std::string_view line = bytes.substr(i, j - i);
-        std::string stored = trim == Trimming::Blanks ? Trim(line) : std::string(line);
-        if (j == n || bytes[j] == '\x1a') {
-            if (!line.empty()) out.lines.push_back(std::move(stored));
-            break;
-        }
-        out.lines.push_back(std::move(stored));
-        bool lone = bytes[j] == '\n';
-        ++j;
-        if (!lone && j < n && bytes[j] == '\n') ++j;
-        if (!lineEndSeen) out.lineEnd = lone ? "\n" : "\r\n";
-        lineEndSeen = true;
-        i = j;
-    }
-    return out;
-}
-
 SplitFile ReadLineFile(const std::string& path, std::size_t maxLines, Trimming trim,
                        int16_t location) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno(location);
     // Enough for maxLines lines of the longest length and their line ends: whatever lies
-    // beyond is never read, so a runaway file (or a device) cannot fill the memory.
+    // beyond is never read, so a runaway file cannot fill the memory.
     const std::size_t cap = maxLines * (kMaxLineBytes + 2) + 1;
-    std::string data;
-    char buf[16384];
-    while (data.size() < cap) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            throw RuntimeError(ErrorNumberFromErrno(saved), location);
-        }
-        if (got == 0) break;
-        data.append(buf, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    const std::string data = ReadFileHead(path, cap, location);
     return SplitLines(data, maxLines, trim, location);
 }
 

@@ -15,30 +15,19 @@
 
 #include "kit/core/caller_record.h"
 #include "kit/core/door.h"
+#include "kit/core/errors.h"
+#include "kit/core/text_lines.h"
 
 namespace hw::lines {
 
-/// The longest line a drop file may hold; a longer one is error 14 (Out of String Space),
-/// the limit of a text in the kit.
-inline constexpr std::size_t kMaxLineBytes = 32767;
+// The line splitting of every text file the kit reads lives in the foundation; the drop
+// files know it by these names.
+using hw::SplitLines;
+using hw::Trimming;
+using SplitFile = hw::TextLines;
+inline constexpr std::size_t kMaxLineBytes = hw::kMaxTextLength;
 /// Error number for a line longer than kMaxLineBytes.
-inline constexpr int16_t kLineTooLong = 14;
-
-enum class Trimming : uint8_t { Keep = 0, Blanks };
-
-/// The lines of a text file and the line end it was written with.
-struct SplitFile {
-    std::vector<std::string> lines;
-    std::string lineEnd{"\r\n"};
-};
-
-/// Splits bytes into at most maxLines lines. A line ends at CR (an LF right after it belongs
-/// to the same line end) or at a lone LF; a Ctrl-Z ends the text as it does on DOS; a last
-/// line without a line end counts when it is not empty. The line end of the file is "\n"
-/// when its first line ends in a lone LF, "\r\n" otherwise. With Trimming::Blanks each
-/// line loses its leading and trailing blanks. RuntimeError 14 at location for a line
-/// longer than kMaxLineBytes.
-SplitFile SplitLines(std::string_view bytes, std::size_t maxLines, Trimming trim, int16_t location);
+inline constexpr int16_t kLineTooLong = err::kOutOfStringSpace;
 
 /// Reads the file at path (reading at most what maxLines lines can hold) and splits it;
 /// open and read faults raise the mapped errno number at location.

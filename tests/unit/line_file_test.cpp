@@ -2,7 +2,11 @@
 // shared codec once.
 #include "kit/dropfiles/line_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "kit/core/errors.h"
 #include "tests/support/drop_door.h"
@@ -62,12 +66,19 @@ TEST(SplitLines, ALineLongerThanATextCanHoldIsAnError) {
 
 TEST(ReadLineFile, ReadsOnlyWhatTheLinesNeed) {
     DropDoor d;
-    // /dev/zero never ends: the read stops at the bound and the endless line is the error.
-    try {
-        ReadLineFile("/dev/zero", 2, Trimming::Blanks, 73);
-        FAIL() << "no error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number, 14);
+    // A gigabyte without a line end: the read stops at the bound and the endless line is
+    // the error. A device that never ends is no regular file and is refused unread.
+    const std::string huge = d.dir.Write("HUGE.SYS", "");
+    ASSERT_EQ(::truncate(huge.c_str(), 1 << 30), 0);
+    const std::pair<std::string, int> kEndless[] = {{huge, 14}, {"/dev/zero", 75}};
+    for (const auto& [path, number] : kEndless) {
+        SCOPED_TRACE(path);
+        try {
+            ReadLineFile(path, 2, Trimming::Blanks, 73);
+            FAIL() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number, number);
+        }
     }
     try {
         ReadLineFile(d.dir.File("none"), 2, Trimming::Blanks, 73);

@@ -42,13 +42,14 @@ void AppendErrorLog(Door& door, std::string_view line) {
     std::string bytes(line);
     bytes += "\r\n";
     std::string path = ResolvePath(door.errorLogPath);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;  // the door is ending anyway; nothing better can be done here
+    // Without waiting: a FIFO nobody reads in the log's place must not hold the end.
+    const Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                       0644));
+    if (fd.get() < 0) return;  // the door is ending anyway; nothing better can be done here
     ssize_t n;
     do {
-        n = ::write(fd, bytes.data(), bytes.size());
+        n = ::write(fd.get(), bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
 }
 
 void ErrorTrap(Door& door, int16_t number, int16_t location) {
