@@ -79,21 +79,20 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     readNonBlocking_ = inSocket_ || ownNonBlockingFile;  // a socket is read with MSG_DONTWAIT
     writeNonBlocking_ = outSocket_ || ownNonBlockingFile;
     if (!readNonBlocking_ && sameFile_ && !outSocket_) {
-        ownReadFd_ = OwnNonBlockingCopy(inFd, O_RDWR);
-        ownWriteFd_ = -1;
-        if (ownReadFd_ >= 0) {
-            readFd_ = writeFd_ = ownReadFd_;
+        ownRead_ = Fd(OwnNonBlockingCopy(inFd, O_RDWR));
+        if (ownRead_.get() >= 0) {
+            readFd_ = writeFd_ = ownRead_.get();
             readNonBlocking_ = writeNonBlocking_ = true;
         }
     } else {
         // Apart, each end gets its own copy in its own direction: a pipe copy opened for
         // both would be a writer of its own input, and end of file would never come.
-        if (!readNonBlocking_ && (ownReadFd_ = OwnNonBlockingCopy(inFd, O_RDONLY)) >= 0) {
-            readFd_ = ownReadFd_;
+        if (!readNonBlocking_ && (ownRead_ = Fd(OwnNonBlockingCopy(inFd, O_RDONLY))).get() >= 0) {
+            readFd_ = ownRead_.get();
             readNonBlocking_ = true;
         }
-        if (!writeNonBlocking_ && (ownWriteFd_ = OwnNonBlockingCopy(outFd, O_WRONLY)) >= 0) {
-            writeFd_ = ownWriteFd_;
+        if (!writeNonBlocking_ && (ownWrite_ = Fd(OwnNonBlockingCopy(outFd, O_WRONLY))).get() >= 0) {
+            writeFd_ = ownWrite_.get();
             writeNonBlocking_ = true;
         }
     }
@@ -102,9 +101,8 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
 }
 
 void StreamLine::Detach() {
-    if (ownReadFd_ >= 0) close(ownReadFd_);
-    if (ownWriteFd_ >= 0) close(ownWriteFd_);
-    ownReadFd_ = ownWriteFd_ = -1;
+    ownRead_.Close();
+    ownWrite_.Close();
     inFd_ = outFd_ = readFd_ = writeFd_ = -1;
     notice_ = false;
     looked_ = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "kit/core/clock.h"
+#include "kit/core/files.h"
 #include "kit/core/line.h"
 #include "kit/serial/telnet.h"
 
@@ -82,8 +83,8 @@ private:
     int outFd_{-1};
     int readFd_{-1};   ///< what reads use: inFd_, or the line's own non-blocking copy of it
     int writeFd_{-1};  ///< likewise for writes
-    int ownReadFd_{-1};   ///< the copies the line opened (closed at Detach), -1 when none
-    int ownWriteFd_{-1};
+    Fd ownRead_;   ///< the copies the line opened (closed at Detach); none when -1
+    Fd ownWrite_;
     bool readNonBlocking_{false};   ///< reads and writes need no flag change around them
     bool writeNonBlocking_{false};
     bool looked_{false};  ///< the last look emptied the descriptor and found carrier up
