@@ -103,6 +103,54 @@ TEST_F(Menu, ChosenEntryRunsAndTheMenuComesBack) {
     EXPECT_EQ(door.WaitExit(), 0);
 }
 
+// Compact output on the real line: the caller's terminal shows cell for cell what exact
+// output gives, through typing, a wrong answer, a backspace, a child door and the redraws,
+// in fewer bytes. Each step waits for the same prompt count in both runs.
+TEST_F(Menu, CompactOutputGivesTheCallerTheSameScreenInFewerBytes) {
+    struct Run {
+        const char* mode;
+        std::vector<std::vector<Screen::Cell>> screens;
+        std::vector<std::pair<int, int>> cursors;
+        size_t bytes{0};
+    };
+    Run runs[] = {{"exact", {}, {}, 0}, {"compact", {}, {}, 0}};
+    const std::string_view steps[] = {"xy\b\b9\r", "1\r", "2\b\r"};
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.mode);
+        DoorRun door(dir.path(), DoorOptions{{"DOOR.CFG"}, true, {{"HNGWRK_OUTPUT", run.mode}}});
+        ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text();
+        size_t prompts = 1;
+        for (std::string_view keys : steps) {
+            door.TypeCaller(keys);
+            ++prompts;
+            ASSERT_TRUE(door.WaitFor([&] { return Count(door.callerBytes(), kPrompt) == prompts; }))
+                << keys << "\n" << door.caller().Text();
+            door.WaitFor([] { return false; }, std::chrono::milliseconds(100));  // the rest of the draw
+            std::vector<Screen::Cell> cells;
+            for (int row = 1; row <= 24; ++row)
+                for (int col = 1; col <= 80; ++col) cells.push_back(door.caller().At(row, col));
+            run.screens.push_back(std::move(cells));
+            run.cursors.emplace_back(door.caller().CursorRow(), door.caller().CursorCol());
+        }
+        run.bytes = door.callerBytes().size();
+        door.TypeCaller("q\r");
+        EXPECT_EQ(door.WaitExit(), 0);
+    }
+    ASSERT_EQ(runs[0].screens.size(), runs[1].screens.size());
+    for (size_t step = 0; step < runs[0].screens.size(); ++step) {
+        SCOPED_TRACE(steps[step]);
+        EXPECT_EQ(runs[1].cursors[step], runs[0].cursors[step]);
+        for (size_t i = 0; i < runs[0].screens[step].size(); ++i) {
+            const Screen::Cell& e = runs[0].screens[step][i];
+            const Screen::Cell& c = runs[1].screens[step][i];
+            ASSERT_TRUE(e.text == c.text && e.fg == c.fg && e.bg == c.bg && e.bold == c.bold &&
+                        e.blink == c.blink)
+                << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+        }
+    }
+    EXPECT_LT(runs[1].bytes, runs[0].bytes);
+}
+
 TEST_F(Menu, QuitWritesTheMinutesLeftBack) {
     const std::vector<std::string> before = DoorSysLines();
     DoorRun door(dir.path(), {"DOOR.CFG"});
