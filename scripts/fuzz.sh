@@ -47,9 +47,11 @@ make_seeds() {
         mkdir -p "$2"
         { printf '\040'; printf '2\r\n3\r\n'; nul3; cat "$FIX/gtuser_bbs/remote_caller.bbs"; } >"$2/seed" ;;
     fuzz_tribbs_sys) seed "$2" 024 "$FIX/tribbs_sys/blanks_kept.sys" ;;
+    fuzz_door32_sys) seed "$2" 024 "$FIX/door32_sys/telnet_caller.sys" ;;
     fuzz_dropfile)
         i=0
-        for t in door_sys callinfo_bbs dorinfo_def sfdoors_dat userinfo_dat gtuser_bbs tribbs_sys; do
+        for t in door_sys callinfo_bbs dorinfo_def sfdoors_dat userinfo_dat gtuser_bbs tribbs_sys \
+                 door32_sys; do
             make_seeds "fuzz_$t" "$2/$t"
             for f in "$2/$t"/*; do
                 { printf "\\$(printf %03o $i)"; cat "$f"; } >"$2/$(basename "$f")_$t"
