@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/console/attach_server.h"
 #include "kit/console/terminal_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/signals.h"
@@ -21,8 +22,10 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     SystemSerialPort line(clock, ProcessEnv);
     // When the BBS hands the caller's line over as standard input and output, /dev/tty is
     // the caller's terminal: the sysop's console is then headless.
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(LineUsesStandardIo(args, ProcessEnv));
-    Door door(clock, line, *console, std::move(args), SessionHooks());
+    // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
+    AttachServer console(MakeLocalConsole(LineUsesStandardIo(args, ProcessEnv)), clock);
+    Door door(clock, line, console, std::move(args), SessionHooks());
+    door.started = [&console](Door& d) { console.Publish(d); };
     return RunDoor(door, [&] { body(door); });
 }
 
