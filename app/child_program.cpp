@@ -1,10 +1,8 @@
-// child_program — posix_spawn of /bin/sh and the wait, as system(3) does it, plus the
-// hand-over of the sysop's terminal and of a hang-up signal, and the child's door arguments.
+// child_program — fork and exec of /bin/sh and the wait, as system(3) does it, plus the
+// hand-over of the sysop's terminal, the ending of the child on a hang-up, and the child's
+// door arguments.
 #include "app/child_program.h"
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +13,10 @@
 #include <optional>
 
 #include "kit/core/child_signals.h"
+#include "kit/core/child_wait.h"
 #include "kit/core/command_line.h"
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
-#include "kit/core/signals.h"
 
 extern char** environ;
 
@@ -62,29 +60,25 @@ private:
     bool handed_{false};
 };
 
+// Starts /bin/sh -c command; 0, or the errno of the failure.
 int Spawn(pid_t& pid, const std::string& command) {
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The door ignores SIGPIPE (and, meanwhile, the keyboard signals); an ignored signal
-    // stays ignored across exec, so the child gets the defaults back explicitly.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    // A process group of its own, so that a hang-up reaches every program the command line
-    // starts, and the terminal can be handed to all of them as a shell hands it to a job.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::string sh = "sh", dashC = "-c", line = command;
     char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
-    int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    return rc;
+    const pid_t self = ::getpid();
+    pid = ::fork();
+    if (pid < 0) return errno;
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec. A process group of its own, so
+        // the terminal can be handed to every program the line starts, as a shell hands it
+        // to a job. Killed outright, the door takes the entry with it.
+        ::setpgid(0, 0);
+        hw::PrepareChildProgram(SIGKILL, self);
+        ::execve("/bin/sh", argv, environ);
+        ::_exit(127);
+    }
+    // Set on both sides, so the group exists before the terminal is handed to it.
+    ::setpgid(pid, pid);
+    return 0;
 }
 
 // What start-up reads from a command line; nullopt for a line it cannot read.
@@ -122,50 +116,31 @@ std::string ChildDoorArguments(const std::vector<std::string>& args, std::string
     return same ? absolute : given;
 }
 
+namespace {
+
+// Runs command with the sysop's terminal and the keyboard's signals handed over, and
+// takes them back before returning.
+hw::ChildEnd RunWithTerminal(hw::Door& door, const std::string& command, int16_t location) {
+    ConsoleSuspended suspended(door.console);
+    hw::KeyboardSignalsIgnored ignored;  // CTRL-C in a child ends the child, not the door
+    pid_t pid = -1;
+    if (int rc = Spawn(pid, command); rc != 0) throw hw::RuntimeError(hw::ErrorNumberFromErrno(rc), location);
+    TerminalHandedOver handedOver(pid);
+    return hw::WaitForChild(door, pid);
+}
+
+}  // namespace
+
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
     // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
     // variable is kept in the menu's environment, where every later child finds it too.
     std::error_code cwdError;
     const std::string workDir = std::filesystem::current_path(cwdError).string();
     ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
-    ConsoleSuspended suspended(door.console);
-    hw::KeyboardSignalsIgnored ignored;  // CTRL-C in a child ends the child, not the door
-    // The hang-up signals stay blocked except inside ppoll, so one that arrives at any
-    // moment of the wait interrupts it instead of slipping in before a blocking call.
-    sigset_t hangups, saved;
-    sigemptyset(&hangups);
-    sigaddset(&hangups, SIGHUP);
-    sigaddset(&hangups, SIGTERM);
-    sigprocmask(SIG_BLOCK, &hangups, &saved);
-    pid_t pid = -1;
-    if (int rc = Spawn(pid, command); rc != 0) {
-        sigprocmask(SIG_SETMASK, &saved, nullptr);
-        throw hw::RuntimeError(hw::ErrorNumberFromErrno(rc), location);
-    }
-    TerminalHandedOver handedOver(pid);
-    int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    bool hangupPassedOn = false;
-    int status = 0;
-    for (;;) {
-        // The BBS ending the call is passed on, once, to every process of the child's
-        // group (a stopped one is woken to take it); the door goes on waiting for the child,
-        // then notices the hang-up at its next prompt and writes its drop file back.
-        if (!hangupPassedOn && hw::HangupSignalled()) {
-            ::kill(-pid, SIGHUP);
-            ::kill(-pid, SIGCONT);
-            hangupPassedOn = true;
-        }
-        if (exited >= 0) {
-            pollfd p{exited, POLLIN, 0};
-            if (::ppoll(&p, 1, nullptr, &saved) < 0) continue;
-        }
-        pid_t r = ::waitpid(pid, &status, 0);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) break;
-    }
-    if (exited >= 0) ::close(exited);
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-    return status;
+    const hw::ChildEnd end = RunWithTerminal(door, command, location);
+    // A child door that writes the drop file back on the hang-up has done so by now.
+    if (end.hungUp) hw::ActOnChildHangup(door);
+    return end.status;
 }
 
 }  // namespace lhall

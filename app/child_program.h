@@ -19,8 +19,10 @@ namespace lhall {
 /// Runs command in a process group of its own and returns its wait status once it has
 /// ended. While it runs, the door's controlling terminal (when the door has it in the
 /// foreground) belongs to the child's group, SIGINT and SIGQUIT from the keyboard reach only
-/// the child's group, and a hang-up signal that reaches the door is passed on to every
-/// process of that group. RuntimeError (mapped errno) at location when it cannot start.
+/// the child's group. A hang-up (the stop signal, or the caller's line hanging up) ends
+/// every process the entry started (SIGHUP, SIGTERM, SIGKILL; see WaitForChild), then the
+/// door writes back and ends; a door killed outright takes the entry with it. RuntimeError
+/// (mapped errno) at location when it cannot start.
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location);
 
 /// The door arguments a child door is handed in LHALL_DOOR_ARGS, from the menu's own words

@@ -8,6 +8,10 @@
 namespace lhall {
 namespace {
 
+// The most either menu file may hold: far beyond any real door list, small enough that a
+// runaway file cannot take the memory of a door per node.
+constexpr std::size_t kMaxMenuFileBytes = 16 << 20;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -114,12 +118,14 @@ std::vector<MenuEntry> ReadMenuEntries(std::string_view listText) {
 }
 
 bool ReadAccessFile(std::string_view userName) {
-    return CallerHasAccess(hw::ReadWholeFile(hw::ResolvePath("LHALL.CFG"), loc::kAccessFile),
-                           userName);
+    return CallerHasAccess(
+        hw::ReadBoundedFile(hw::ResolvePath("LHALL.CFG"), kMaxMenuFileBytes, loc::kAccessFile),
+        userName);
 }
 
 std::vector<MenuEntry> ReadMenuFile() {
-    return ReadMenuEntries(hw::ReadWholeFile(hw::ResolvePath("LHALL.DAT"), loc::kMenuFile));
+    return ReadMenuEntries(
+        hw::ReadBoundedFile(hw::ResolvePath("LHALL.DAT"), kMaxMenuFileBytes, loc::kMenuFile));
 }
 
 }  // namespace lhall

@@ -63,7 +63,8 @@ struct MenuEntry {
 std::vector<MenuEntry> ReadMenuEntries(std::string_view listText);
 
 /// The same for the files LHALL.CFG and LHALL.DAT in the current directory, found by their
-/// bare names ignoring letter case. RuntimeError 53 when the file is missing.
+/// bare names ignoring letter case. RuntimeError 53 when the file is missing, 75 when it is
+/// no regular file (a FIFO is never waited on), 14 when it holds more than 16 MiB.
 bool ReadAccessFile(std::string_view userName);
 std::vector<MenuEntry> ReadMenuFile();
 

@@ -28,6 +28,9 @@ std::vector<std::string> ApplicationErrorLines(int16_t number, std::string_view 
     // 52 is the PC's "bad file name or number"; the kit numbers a bad name 64 of its own.
     if (number == hw::err::kBadFileNumber || number == hw::err::kBadFileName)
         return {file + " IS NOT A VALID FILE NAME."};
+    // Past the menu files' size bound, and a FIFO, device or directory in a file's place.
+    if (number == hw::err::kOutOfStringSpace) return {"FILE " + file + " IS LARGER THAN 16 MB."};
+    if (number == hw::err::kPathFileAccess) return {"FILE " + file + " IS NOT A REGULAR FILE."};
     return {"ERROR #" + std::string(number < 0 ? "" : " ") + std::to_string(number) +
                 " NOT DEFINED FOR THIS PROGRAM.",
             "Please report this error to the author of this program."};

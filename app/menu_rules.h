@@ -24,7 +24,8 @@ bool AsksToQuit(std::string_view answer);
 size_t ChosenEntry(std::string_view answer, size_t count);
 
 /// The application's error messages for the local screen, one text per line: 53 names the
-/// missing file, 52 and 64 the bad name, any other number asks for a report.
+/// missing file, 52 and 64 the bad name, 14 a file past the size bound, 75 one that is no
+/// regular file; any other number asks for a report.
 std::vector<std::string> ApplicationErrorLines(int16_t number, std::string_view currentFile);
 
 }  // namespace lhall

@@ -1,9 +1,14 @@
 // display_bench — DisplayText throughput in process: one door on a headless console and a
-// line that only counts what it is given, text with colour codes to an ANSI caller.
+// line that only counts what it is given, text with colour codes to an ANSI caller; and the
+// menu's door list read and drawn at sizes up to 200,000 entries, which must grow linearly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "app/menu_files.h"
+#include "app/menu_rules.h"
 #include "kit/console/headless_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/door.h"
@@ -67,10 +72,32 @@ void BM_MenuRow_LineAndLocal(benchmark::State& s) { Run(s, kMenuRow, true); }
 void BM_ColourCodes_LineOnly(benchmark::State& s) { Run(s, kColoured, false); }
 void BM_ColourCodes_LineAndLocal(benchmark::State& s) { Run(s, kColoured, true); }
 
+// The door list of n entries read from its text, then drawn as the menu draws it: a row per
+// entry, every row past the 23rd held on row 23.
+void BM_MenuOfNEntries(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    std::string list;
+    for (size_t k = 1; k <= n; ++k)
+        list += "Door number " + std::to_string(k) + "\r\nrun " + std::to_string(k) + "\r\n";
+    Bench b(true);
+    for (auto _ : state) {
+        const std::vector<lhall::MenuEntry> entries = lhall::ReadMenuEntries(list);
+        for (size_t k = 1; k <= entries.size(); ++k)
+            hw::DisplayText(b.door, lhall::MenuRowText(k, entries[k - 1].title), 13, 0, 0, 0,
+                            static_cast<int16_t>(std::min<size_t>(k, 23)), 1, 0, 0, 0, 0);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_MenuRow_LineOnly);
 BENCHMARK(BM_MenuRow_LineAndLocal);
 BENCHMARK(BM_ColourCodes_LineOnly);
 BENCHMARK(BM_ColourCodes_LineAndLocal);
+BENCHMARK(BM_MenuOfNEntries)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -101,6 +101,12 @@ size_t AttachServer::Watchers() const {
 
 bool AttachServer::Watched() const { return inner_->Watched() || Watchers() > 0; }
 
+void AttachServer::Notice(std::string_view line) {
+    inner_->Notice(line);
+    for (auto& w : watchers_)
+        if (w->hello == attach::kHelloAttach) Send(*w, attach::Message(Msg::Notice, line));
+}
+
 void AttachServer::Write(std::string_view bytes) {
     inner_->Write(bytes);
     if (!watchers_.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs) Present();

@@ -73,6 +73,8 @@ public:
     int ServiceFd() const override { return listenFd_ >= 0 ? epollFd_ : -1; }
     bool Service() override;
     bool Watched() const override;
+    /// The real console's notice, and a line below the watchers' picture.
+    void Notice(std::string_view line) override;
 
 private:
     struct Watcher {

@@ -1,11 +1,13 @@
 // headless_console — the local console when there is no sysop terminal (the line is the
 // door's standard io, or nothing is attached): a TextScreen and a queue of injected keys.
-// It never reads or writes a descriptor; tests read its cells back.
+// Its screen touches no descriptor (tests read its cells back); only the kit's notices
+// leave it, through sysop_notice.
 #pragma once
 
 #include <deque>
 #include <string>
 
+#include "kit/console/sysop_notice.h"
 #include "kit/console/text_screen.h"
 #include "kit/core/console.h"
 
@@ -15,7 +17,9 @@ class HeadlessConsole final : public LocalConsole {
 public:
     /// watched: whether anyone reads the screen. Tests do; a real door's headless console,
     /// with no sysop terminal, is made unwatched.
-    explicit HeadlessConsole(bool watched = true) : watched_(watched) {}
+    /// notices: where the kit's own messages to the sysop go (none in tests).
+    explicit HeadlessConsole(bool watched = true, NoticeSink notices = NoticeSink::None)
+        : watched_(watched), notices_(notices) {}
 
     void Write(std::string_view bytes) override { screen_.Write(bytes); }
     void NewLine() override { screen_.NewLine(); }
@@ -42,6 +46,7 @@ public:
     void Suspend() override {}
     void Resume() override {}
     bool Watched() const override { return watched_; }
+    void Notice(std::string_view line) override { SendNotice(notices_, line); }
 
     // --- test hooks ---
     /// Queues one key as ReadKey returns it: a character, or "\0" + scan code
@@ -58,6 +63,7 @@ public:
 private:
     TextScreen screen_;
     bool watched_;
+    NoticeSink notices_;
     std::deque<std::string> keys_;
 };
 

@@ -113,7 +113,6 @@ private:
         if (rec_.localMode == 0) {
             caller = SerialReadByte(door_) & 0xFF;
             byteRead = caller != 0;
-            if (caller == '*' && rec_.useFossil != 0) caller = 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
             if (caller == 127) caller = 8;
@@ -135,14 +134,13 @@ private:
             return Outcome::Done;
         } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= 127) {
             rec_.lastKeyTime = now;
-            if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
-                opt_.autoEnter == 0) {
-                DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+            if (AnswerLength() >= Limit() && opt_.autoEnter != 1) {
+                if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
+                    DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
             } else {
                 // The local key wins; a caller's character of the same pass is dropped.
                 Take(static_cast<char>(local >= 32 ? local : caller));
-                if (opt_.maxLen > 0 && AnswerLength() >= static_cast<size_t>(opt_.maxLen) &&
-                    opt_.autoEnter == 1) {
+                if (AnswerLength() >= Limit() && opt_.autoEnter == 1) {
                     Complete();
                     return Outcome::Done;
                 }
@@ -167,6 +165,13 @@ private:
     }
 
     size_t AnswerLength() const { return wrapTotal_ + rec_.inputText.size(); }
+    // maxLen when it holds (autoEnter 0 or 1), else the longest text the kit holds: one
+    // caller must not grow the door without bound.
+    size_t Limit() const {
+        constexpr size_t kLongestAnswer = 32767;
+        const bool maxLenHolds = opt_.maxLen > 0 && (opt_.autoEnter == 0 || opt_.autoEnter == 1);
+        return maxLenHolds ? static_cast<size_t>(opt_.maxLen) : kLongestAnswer;
+    }
 
     void Take(char ch) {
         if (opt_.echo == 1) {

@@ -1,6 +1,7 @@
 // shell — SysopShell. The child runs on the sysop's terminal in its normal mode; the door
 // waits for it with the keyboard's interrupt keys ignored (as system() does), reads nothing
-// from the caller meanwhile and never closes the line.
+// from the caller meanwhile and never closes the line. A hang-up or the host's stop signal
+// ends the shell at once, and the door writes its drop file back and ends.
 #include "kit/console/shell.h"
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include "kit/console/chat.h"
 #include "kit/core/child_signals.h"
+#include "kit/core/child_wait.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
@@ -28,15 +30,10 @@ std::string ShellPath(const Door& door) {
     return !shell.empty() ? shell : "/bin/sh";
 }
 
-[[noreturn]] void ExecShell(const std::string& path) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+[[noreturn]] void ExecShell(const std::string& path, pid_t door) {
+    // Killed outright, the door leaves no shell behind: a hang-up is what a shell expects
+    // when its terminal's owner goes, and an interactive one passes it to its jobs.
+    PrepareChildProgram(SIGHUP, door);
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     std::string message = "lhall: cannot run the shell " + path + ": " + std::strerror(errno) + "\n";
     (void)!write(STDERR_FILENO, message.data(), message.size());
@@ -44,21 +41,20 @@ std::string ShellPath(const Door& door) {
     _exit(127);
 }
 
-// Runs the shell and waits for it to end. When the shell leaves another process group in
-// charge of the sysop's terminal, the door takes the terminal back for itself.
-void RunShell(const std::string& path, int terminalFd) {
+// Runs the shell and waits for it to end; true when a hang-up ended it. When the shell
+// leaves another process group in charge of the sysop's terminal, the door takes the
+// terminal back for itself.
+bool RunShell(Door& door, const std::string& path, int terminalFd) {
     const bool tty = terminalFd >= 0 && isatty(terminalFd) == 1;
     const pid_t foreground = tty ? tcgetpgrp(terminalFd) : -1;
     KeyboardSignalsIgnored ignore;  // the terminal's interrupt and quit keys are the shell's
-    pid_t child = fork();
-    if (child == 0) ExecShell(path);
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child == 0) ExecShell(path, self);
+    const bool hungUp = child > 0 && WaitForChild(door, child).hungUp;
     if (tty && foreground > 0 && tcgetpgrp(terminalFd) != foreground)
         SetTerminalForeground(terminalFd, foreground);
+    return hungUp;
 }
 
 }  // namespace
@@ -77,8 +73,11 @@ void SysopShell(Door& door) {
         con.Present();
 
         con.Suspend();
-        RunShell(ShellPath(door), con.InputFd());
+        const bool hungUp = RunShell(door, ShellPath(door), con.InputFd());
         con.Resume();
+        // Nobody is left to greet: the door writes back and ends (or, kept running after
+        // carrier loss, goes on locally with the greeting below).
+        if (hungUp) ActOnChildHangup(door);
 
         con.ClearWindow();
         rec.lastKeyTime = SecondsOfDay(door);

@@ -250,7 +250,9 @@ void TerminalConsole::Send(const std::string& bytes) {
 
 std::unique_ptr<LocalConsole> MakeLocalConsole(bool lineIsStandardIo) {
     if (lineIsStandardIo || !::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        return std::make_unique<HeadlessConsole>(/*watched=*/false);
+        return std::make_unique<HeadlessConsole>(
+            /*watched=*/false,
+            ChooseNoticeSink(STDERR_FILENO, STDIN_FILENO, STDOUT_FILENO, lineIsStandardIo));
     }
     return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
 }

@@ -24,6 +24,7 @@ enum class DropFileKind : int16_t {
     UserinfoDat = 8,
     GtuserBbs = 9,
     TribbsSys = 10,
+    Door32Sys = 11,
 };
 
 /// The two PCBoard kinds (PCBOARD.SYS, USERS.SYS), which alone carry the exit flags.
@@ -99,6 +100,8 @@ struct CallerRecord {
     std::string dorinfoRateText;
     int16_t dataBits{0};
     std::string connectTypeText;
+    int16_t commType{0};      // DOOR32.SYS: 0 local, 1 serial, 2 telnet, as the host wrote it
+    int32_t commHandle{-1};   // DOOR32.SYS: the descriptor the host says the caller is on
     Flag errorCorrected{0};
     int16_t nodeNumber{0};
     Flag localMode{0};  // holds 1 for true

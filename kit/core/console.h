@@ -81,6 +81,12 @@ public:
     /// status lines, so a door waiting behind it wakes only when the caller's time, the
     /// inactivity limit or the line refresh is due.
     virtual bool Watched() const { return true; }
+
+    /// One of the kit's own messages to the sysop (a start-up failure, the error trap,
+    /// carrier lost) as a plain line, besides what it writes on the screen. A terminal shows
+    /// it on its screen already; a console nobody watches passes it on where the sysop can
+    /// read it.
+    virtual void Notice(std::string_view line) { (void)line; }
 };
 
 /// Attribute byte from PC colours: fg 0-15, bg 0-7, blink.

@@ -65,6 +65,21 @@ int32_t TextToInt32(std::string_view text, int16_t location) {
     return ToInt32(NumericValue(text), location);
 }
 
+namespace {
+template <class T>
+T Clamped(double value) {
+    double r = RoundHalfEven(value);
+    if (r <= std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+    if (r >= std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+    return static_cast<T>(r);
+}
+}  // namespace
+
+int16_t ClampedInt16(double value) { return Clamped<int16_t>(value); }
+int32_t ClampedInt32(double value) { return Clamped<int32_t>(value); }
+int16_t ClampToInt16(std::string_view text) { return ClampedInt16(NumericValue(text)); }
+int32_t ClampToInt32(std::string_view text) { return ClampedInt32(NumericValue(text)); }
+
 std::string Digits(int64_t n) { return std::to_string(n); }
 
 std::string NumberStyle(int64_t n) {

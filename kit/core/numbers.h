@@ -20,6 +20,14 @@ double RoundHalfEven(double value);
 int16_t TextToInt16(std::string_view text, int16_t location = 0);
 int32_t TextToInt32(std::string_view text, int16_t location = 0);
 
+/// Rounded numeric value of text held to the field's range: what a BBS writes for
+/// "unlimited" (4294967295, -1) becomes the nearest value the field can hold.
+int16_t ClampToInt16(std::string_view text);
+int32_t ClampToInt32(std::string_view text);
+/// The same for an already computed value.
+int16_t ClampedInt16(double value);
+int32_t ClampedInt32(double value);
+
 /// Range-checked rounding of an already computed value.
 int16_t ToInt16(double value, int16_t location = 0);
 int32_t ToInt32(double value, int16_t location = 0);

@@ -47,10 +47,12 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
     // the usual handful of descriptors lives on the stack.
     PollSet fds(4 + what.extra.size());
     int lineIndex = -1, keysIndex = -1, hangupIndex = -1, serviceIndex = -1;
-    const int lineFd = what.line && door.rec.localMode == 0 ? door.line.PollFd() : -1;
+    const bool lineWatched = (what.line || what.lineHangup) && door.rec.localMode == 0;
+    const int lineFd = lineWatched ? door.line.PollFd() : -1;
     if (lineFd >= 0) {
         lineIndex = static_cast<int>(fds.size());
-        fds.push_back({lineFd, POLLIN, 0});
+        // POLLHUP and POLLERR are reported whatever is asked; POLLRDHUP is a socket's.
+        fds.push_back({lineFd, static_cast<short>(what.line ? POLLIN : POLLRDHUP), 0});
     }
     if (what.keys) {
         if (const int keysFd = door.console.InputFd(); keysFd >= 0) {
@@ -80,7 +82,11 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
         for (pollfd& p : what.extra) p.revents = 0;
         return woken;
     }
-    woken.line = lineIndex >= 0 && fds[lineIndex].revents != 0;
+    if (lineIndex >= 0) {
+        const short got = fds[lineIndex].revents;
+        woken.line = what.line && got != 0;
+        woken.lineHangup = (got & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
+    }
     woken.keys = keysIndex >= 0 && fds[keysIndex].revents != 0;
     woken.hangup = hangupIndex >= 0 && fds[hangupIndex].revents != 0;
     serviceReady = serviceIndex >= 0 && fds[serviceIndex].revents != 0;
@@ -103,7 +109,8 @@ Woken Wait(Door& door, const WaitFor& what) {
         // caller only when it brought keys the caller asked for.
         const bool keys = door.console.Service() && what.keys;
         woken.keys = woken.keys || keys;
-        if (woken.line || woken.keys || woken.hangup || woken.extraReady > 0) return woken;
+        if (woken.line || woken.lineHangup || woken.keys || woken.hangup || woken.extraReady > 0)
+            return woken;
         if (what.deadlineMs >= 0 && door.clock.NowMs() >= what.deadlineMs) return woken;
         door.console.Present();  // what the service changed (a new watcher's frame) is drawn
     }

@@ -1,7 +1,8 @@
 // wait — the door's one way of blocking: until the caller's line or the local keyboard has
-// something, the hang-up signal arrives, one of the caller's further descriptors is ready,
-// or a deadline passes. It presents the console first, so the sysop sees what the door is
-// waiting on. It never reads a byte or a key itself; the caller's loop does that.
+// something (or the line only hangs up, for a door waiting on a child program), the hang-up
+// signal arrives, one of the caller's further descriptors is ready, or a deadline passes. It
+// presents the console first, so the sysop sees what the door is waiting on. It never reads
+// a byte or a key itself; the caller's loop does that.
 #pragma once
 
 #include <poll.h>
@@ -18,6 +19,10 @@ struct WaitFor {
     bool line{false};
     /// The local keyboard; its half-received key sequence's deadline is kept as well.
     bool keys{false};
+    /// The caller's line hanging up, without asking for its input (a child program may be
+    /// reading it): only POLLHUP, POLLERR and POLLRDHUP count. A line with no such event (a
+    /// device without modem lines) never wakes this; the host's signal does.
+    bool lineHangup{false};
     /// Monotonic ms (the clock's NowMs) to return at; -1 = none.
     int64_t deadlineMs{-1};
     /// Further descriptors with their events; revents is filled in.
@@ -29,6 +34,7 @@ struct Woken {
     bool line{false};
     bool keys{false};
     bool hangup{false};
+    bool lineHangup{false};
     int extraReady{0};
 };
 

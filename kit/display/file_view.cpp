@@ -27,6 +27,12 @@ constexpr int16_t kLocSendRawFile = 320;
 constexpr size_t kRawBlock = 256;
 constexpr int kLinesPerPage = 21;
 
+// Drops the local keys already waiting; a bounded number, so a stuck key cannot hold it.
+void DropTypedAheadKeys(Door& door) {
+    for (int k = 0; k < 256; ++k)
+        if (door.console.ReadKey().empty()) return;
+}
+
 void FileNotFound(Door& door) {
     NewLines(door, 1);
     DisplayText(door, std::string_view("File not found!"), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
@@ -114,7 +120,7 @@ bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     auto path = FindFile(name);
     if (!path) return false;
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO never holds it
     if (fd < 0) return false;
     struct stat st {};
     bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -181,6 +187,9 @@ void SendRawFile(Door& door, std::string& name, int16_t after, int16_t mode) {
         // next status refresh.
         door.console.SetWindow(1, 25);
         const std::string bytes = ReadWholeFile(ResolvePath(name), kLocSendRawFile);
+        // Keys already typed (the Enter that came with the answer choosing this screen)
+        // belong to what came before: only a key pressed during the sending stops it.
+        if (mode == 0) DropTypedAheadKeys(door);
         for (size_t sent = 0; sent < bytes.size();) {
             if (mode == 0 && !r.localMode && IsStopKey(SerialReadByte(door))) break;
             if (!door.console.ReadKey().empty() && mode == 0) break;

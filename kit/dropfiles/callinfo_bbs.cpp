@@ -82,8 +82,8 @@ void ReadConnectType(Door& door, TextField f, std::string_view line, int16_t) {
 }
 
 // 35: the node; node 1 when the line is missing, empty or below 1.
-void ReadNode(Door& door, Int16Field f, std::string_view line, int16_t location) {
-    int16_t node = line.empty() ? int16_t{1} : TextToInt16(line, location);
+void ReadNode(Door& door, Int16Field f, std::string_view line, int16_t) {
+    int16_t node = line.empty() ? int16_t{1} : ClampToInt16(line);
     door.rec.*f = node < 1 ? int16_t{1} : node;
 }
 

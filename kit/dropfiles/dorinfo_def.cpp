@@ -44,8 +44,19 @@ void ReadGraphics(Door& door, TextField f, std::string_view line, int16_t) {
 }
 
 // 11 and 12: a blank before a number that is not negative.
+// A level held to the field's range (4294967295 read as 2147483647) and left so goes back
+// as the BBS wrote it, not as the value the door used.
+constexpr std::size_t kLevelLine = 11;
 std::string Blanked(int64_t n) { return n < 0 ? Digits(n) : " " + Digits(n); }
-Written WriteBlankedInt32(const Door& door, Int32Field f) { return Blanked(door.rec.*f); }
+Written WriteBlankedInt32(const Door& door, Int32Field f) {
+    const std::vector<std::string>& read = door.drop.textLines;
+    if (read.size() >= kLevelLine) {
+        const std::string& line = read[kLevelLine - 1];
+        const bool heldToRange = RoundHalfEven(NumericValue(line)) != ClampToInt32(line);
+        if (heldToRange && ClampToInt32(line) == door.rec.*f) return line;
+    }
+    return Blanked(door.rec.*f);
+}
 Written WriteBlankedMinutes(const Door& door, Int16Field) {
     return Blanked(door.rec.minutesRemaining);
 }

@@ -6,6 +6,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
 #include "kit/dropfiles/gtuser_bbs.h"
@@ -24,6 +25,7 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("PCBOARD.SYS"), DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
     {EndsWith("USERS.SYS"), DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
     {EndsWith("DOOR.SYS"), DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
+    {EndsWith("DOOR32.SYS"), DropFileKind::Door32Sys, ReadDoor32Sys, nullptr},
     {EndsWith("CALLINFO.BBS"), DropFileKind::CallinfoBbs, ReadCallinfoBbs, WriteCallinfoBbs},
     {TailContains("DORINFO", 12), DropFileKind::DorinfoDef, ReadDorinfoDef, WriteDorinfoDef},
     {EndsWith("SFDOORS.DAT"), DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteSfdoorsDat},
@@ -72,7 +74,11 @@ bool GetSys(Door& door) {
 
 std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
     return Guard(door, [&] {
-        if (std::optional<std::string> found = FindFile(path)) return *found;
+        if (std::optional<std::string> found = FindFile(path)) {
+            // What a door killed in its write-back left beside this file goes now.
+            RemoveStaleTemporaries(*found);
+            return *found;
+        }
         // Told on the local screen only; the caller sees nothing.
         LocalConsole& screen = door.console;
         screen.SetAttr(PcAttr(7, 0));
@@ -80,6 +86,7 @@ std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
         screen.SetAttr(PcAttr(12, 0));
         screen.SetCursor(19, 20);
         screen.Write("Error reading System File!!");
+        screen.Notice("Error reading System File!! " + std::string(path));
         WaitSeconds(door, 4);
         throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });

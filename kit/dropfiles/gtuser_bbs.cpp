@@ -23,9 +23,9 @@ void TakeConfigLines(Door& door) {
     const std::vector<std::string>& config = door.drop.configLines;
     if (config.size() >= 5) {
         rec.comPortText = config[4];
-        rec.comPort = TextToInt16(config[4], loc::kConfigPortNode);
+        rec.comPort = ClampToInt16(config[4]);
     }
-    if (config.size() >= 6) rec.nodeNumber = TextToInt16(config[5], loc::kConfigPortNode);
+    if (config.size() >= 6) rec.nodeNumber = ClampToInt16(config[5]);
     rec.comPort = std::max<int16_t>(rec.comPort, 1);
     rec.nodeNumber = std::max<int16_t>(rec.nodeNumber, 1);
 }
@@ -86,15 +86,15 @@ void ReadGtuserBbs(Door& door) {
     }
     if (field(5) == "ANSI") rec.ansiMode = -1;
     rec.lastCallDate = field(6);
-    int16_t firstLimit = TextToInt16(field(7), kLocation);
-    int16_t secondLimit = TextToInt16(field(8), kLocation);
+    int16_t firstLimit = ClampToInt16(field(7));
+    int16_t secondLimit = ClampToInt16(field(8));
 
     rec.logonTimeText = line.substr(line.size() >= 5 ? line.size() - 5 : 0);
     rec.logonMinute = MinuteOfDay(rec.logonTimeText);
     const LocalTime now = door.clock.Local();
     int32_t used = now.hour * 60 + now.minute - rec.logonMinute;
     if (used < 0) used += 1440;  // the call began before midnight
-    rec.minutesLeft = ToInt16(double(std::min(firstLimit, secondLimit)) - used, kLocation);
+    rec.minutesLeft = ClampedInt16(double(std::min(firstLimit, secondLimit)) - used);
     rec.localDisplay = -1;
 }
 

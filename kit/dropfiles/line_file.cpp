@@ -1,11 +1,8 @@
 // line_file — splitting, the table walk in both directions, and the shared codecs.
 #include "kit/dropfiles/line_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <type_traits>
 
 #include "kit/core/errors.h"
 #include "kit/core/files.h"
@@ -45,25 +42,10 @@ SplitFile SplitLines(std::string_view bytes, std::size_t maxLines, Trimming trim
 
 SplitFile ReadLineFile(const std::string& path, std::size_t maxLines, Trimming trim,
                        int16_t location) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno(location);
     // Enough for maxLines lines of the longest length and their line ends: whatever lies
-    // beyond is never read, so a runaway file (or a device) cannot fill the memory.
+    // beyond is never read, so a runaway file cannot fill the memory.
     const std::size_t cap = maxLines * (kMaxLineBytes + 2) + 1;
-    std::string data;
-    char buf[16384];
-    while (data.size() < cap) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            throw RuntimeError(ErrorNumberFromErrno(saved), location);
-        }
-        if (got == 0) break;
-        data.append(buf, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    const std::string data = ReadFileHead(path, cap, location);
     return SplitLines(data, maxLines, trim, location);
 }
 
@@ -76,11 +58,42 @@ void DecodeLines(Door& door, std::span<const LineRow> rows, const std::vector<st
     }
 }
 
-std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd) {
+namespace {
+
+// A plain text or number line whose value the door did not change goes back exactly as
+// the BBS wrote it: "4294967295" held to 2147483647 for use, "-1" for "unlimited", or a
+// line with blanks around it, is not rewritten.
+template <class T>
+std::optional<std::string> KeptLine(const Door& door, const detail::BoundLine<T>& b, std::size_t k,
+                                    Trimming trim) {
+    if (k >= door.drop.textLines.size()) return std::nullopt;
+    const std::string& read = door.drop.textLines[k];
+    const T& now = door.rec.*b.field;
+    if constexpr (std::is_same_v<T, std::string>) {
+        // Any reader: one that changed the text ("LOCAL" to "COM0:") left a value that
+        // differs from the line, and that value is written.
+        if (b.codec.write == Text.write && now == (trim == Trimming::Blanks ? Trim(read) : read))
+            return read;
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        if (b.codec.write == Int16.write && now == ClampToInt16(read)) return read;
+    } else {
+        if (b.codec.write == Int32.write && now == ClampToInt32(read)) return read;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd,
+                        Trimming trim) {
     std::string image;
-    for (const LineRow& row : rows) {
-        std::optional<std::string> text =
-            std::visit([&](const auto& b) { return b.codec.write(door, b.field); }, row.bound);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::optional<std::string> text = std::visit(
+            [&](const auto& b) {
+                if (std::optional<std::string> kept = KeptLine(door, b, k, trim)) return kept;
+                return b.codec.write(door, b.field);
+            },
+            rows[k].bound);
         if (!text) break;
         image += *text;
         image += lineEnd;
@@ -89,15 +102,24 @@ std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::st
 }
 
 void ReadFormat(Door& door, const LineFormat& format, const std::string& path) {
-    SplitFile file = ReadLineFile(path, format.lines.size(), format.trim, format.readLocation);
+    // The lines are kept as they stand, for the write-back; the codecs see them trimmed
+    // when the format says so.
+    SplitFile file = ReadLineFile(path, format.lines.size(), Trimming::Keep, format.readLocation);
     door.drop.openedPath = path;
     door.drop.lineEnd = file.lineEnd;
     door.drop.textLines = std::move(file.lines);
-    DecodeLines(door, format.lines, door.drop.textLines, format.readLocation);
+    if (format.trim == Trimming::Keep) {
+        DecodeLines(door, format.lines, door.drop.textLines, format.readLocation);
+        return;
+    }
+    std::vector<std::string> trimmed;
+    trimmed.reserve(door.drop.textLines.size());
+    for (const std::string& line : door.drop.textLines) trimmed.push_back(Trim(line));
+    DecodeLines(door, format.lines, trimmed, format.readLocation);
 }
 
 void WriteFormat(Door& door, const LineFormat& format) {
-    std::string image = EncodeLines(door, format.lines, door.drop.lineEnd);
+    std::string image = EncodeLines(door, format.lines, door.drop.lineEnd, format.trim);
     // The file read at start-up; a door whose record was filled some other way writes to
     // the drop path, found the same way a reader finds it.
     std::string path = !door.drop.openedPath.empty() ? door.drop.openedPath
@@ -126,13 +148,15 @@ Written WriteUnlessEmpty(const Door& door, TextField f) {
     return door.rec.*f;
 }
 
-void ReadInt16(Door& door, Int16Field f, std::string_view line, int16_t location) {
-    door.rec.*f = TextToInt16(line, location);
+// Numbers are held to the field's range rather than refused: BBSes write 4294967295 or -1
+// for "unlimited", and the door must run on the files they write.
+void ReadInt16(Door& door, Int16Field f, std::string_view line, int16_t) {
+    door.rec.*f = ClampToInt16(line);
 }
 Written WriteInt16(const Door& door, Int16Field f) { return Digits(door.rec.*f); }
 
-void ReadInt32(Door& door, Int32Field f, std::string_view line, int16_t location) {
-    door.rec.*f = TextToInt32(line, location);
+void ReadInt32(Door& door, Int32Field f, std::string_view line, int16_t) {
+    door.rec.*f = ClampToInt32(line);
 }
 Written WriteInt32(const Door& door, Int32Field f) { return Digits(door.rec.*f); }
 
@@ -166,9 +190,19 @@ void ReadLogonTimeLine(Door& door, TextField f, std::string_view line, int16_t) 
 
 // ---- Helpers -----------------------------------------------------------------------------
 
+namespace {
+bool BareNumber(std::string_view text) {
+    std::string t = Trim(text);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+}
+}  // namespace
+
 bool ApplyPortNumber(CallerRecord& rec, int16_t location) {
-    if (rec.comPortText.size() < 3) throw RuntimeError(err::kIllegalFunctionCall, location);
-    int16_t port = TextToInt16(std::string_view(rec.comPortText).substr(3), location);
+    // Some BBSes write the port as "1" where "COM1:" belongs: a bare number is that port.
+    const std::string_view text = rec.comPortText;
+    if (!BareNumber(text) && text.size() < 3)
+        throw RuntimeError(err::kIllegalFunctionCall, location);
+    int16_t port = ClampToInt16(BareNumber(text) ? text : text.substr(3));
     if (port < 1 || port > 15) {
         rec.comPort = 0;
         rec.localMode = 1;

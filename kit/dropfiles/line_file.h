@@ -15,6 +15,7 @@
 
 #include "kit/core/caller_record.h"
 #include "kit/core/door.h"
+#include "kit/core/errors.h"
 
 namespace hw::lines {
 
@@ -22,7 +23,7 @@ namespace hw::lines {
 /// the limit of a text in the kit.
 inline constexpr std::size_t kMaxLineBytes = 32767;
 /// Error number for a line longer than kMaxLineBytes.
-inline constexpr int16_t kLineTooLong = 14;
+inline constexpr int16_t kLineTooLong = err::kOutOfStringSpace;
 
 enum class Trimming : uint8_t { Keep = 0, Blanks };
 
@@ -86,11 +87,15 @@ void DecodeLines(Door& door, std::span<const LineRow> rows, const std::vector<st
                  int16_t location);
 
 /// The whole file image: each row's text followed by lineEnd, up to the first row that
-/// ends the file.
-std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd);
+/// ends the file. A line written as it stands (WriteText) or as a plain number (Int16,
+/// Int32) whose value is still what its line in door.drop.textLines gave (trimmed as trim
+/// says) is written as it was read.
+std::string EncodeLines(const Door& door, std::span<const LineRow> rows, std::string_view lineEnd,
+                        Trimming trim = Trimming::Keep);
 
 /// Reads the file at path (already found by OpenDropFile) into the record: remembers its real
-/// name, its line end and its lines in door.drop, then decodes them.
+/// name, its line end and its lines as they stand in door.drop, then decodes them (trimmed
+/// when the format is).
 void ReadFormat(Door& door, const LineFormat& format, const std::string& path);
 
 /// Replaces the drop file read at start-up with the encoded record, in the line end it was
@@ -131,7 +136,8 @@ inline constexpr LineCodec<std::string> TrimmedText{codec::ReadTrimmed, codec::W
 inline constexpr LineCodec<std::string> OptionalText{codec::ReadIfNotEmpty, codec::WriteText};
 /// As Text, but an empty field ends the file when written: neither it nor a later line is.
 inline constexpr LineCodec<std::string> TextEndIfEmpty{codec::ReadText, codec::WriteUnlessEmpty};
-/// Decimal numbers, range-checked (error 6 when too large for the field).
+/// Decimal numbers, held to the field's range; a value the door left unchanged is written
+/// back as it was read.
 inline constexpr LineCodec<int16_t> Int16{codec::ReadInt16, codec::WriteInt16};
 inline constexpr LineCodec<int32_t> Int32{codec::ReadInt32, codec::WriteInt32};
 /// "Y" (blanks aside) is true (-1), anything else false; written "Y" when -1, else "N".
@@ -146,9 +152,10 @@ inline constexpr LineCodec<std::string> LogonTimeLine{codec::ReadLogonTimeLine, 
 
 // ---- Helpers shared by the formats -------------------------------------------------------
 
-/// comPort from the number after the first three characters of comPortText (COM2: gives
-/// 2). Outside 1-15 the door is local: comPort 0, localMode 1, baudText "LOCAL". Returns
-/// whether the port was in range. A text shorter than three characters is error 5.
+/// comPort from the number after the first three characters of comPortText (COM2: and COM2
+/// give 2), or from comPortText itself when it is a bare number ("2"). Outside 1-15 the
+/// door is local: comPort 0, localMode 1, baudText "LOCAL". Returns whether the port was
+/// in range. Any other text shorter than three characters is error 5.
 bool ApplyPortNumber(CallerRecord& rec, int16_t location);
 
 /// logonTimeText = the time of day now as HH:MM, logonMinute its minute of day.

@@ -9,22 +9,10 @@
 #include <cerrno>
 
 #include "kit/core/errors.h"
+#include "kit/core/files.h"
 
 namespace hw {
 namespace {
-
-// Closes a descriptor on every way out.
-struct Fd {
-    int fd{-1};
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool IsPadding(char c) { return c == ' ' || c == '\0'; }
 
@@ -102,17 +90,16 @@ void RecordBuffer::Fill(Field f, uint8_t value) {
 }
 
 RecordRead ReadRecord(const std::string& path, size_t length, int64_t number, int16_t location) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.fd < 0) ThrowErrno(location);
+    Fd f = OpenRegularFile(path, O_RDONLY, location);
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) ThrowErrno(location);
+    if (::fstat(f.get(), &st) != 0) ThrowErrno(location);
     RecordRead r;
     r.fileLength = st.st_size;
     r.bytes.assign(length, 0);
     auto offset = static_cast<off_t>((number - 1) * static_cast<int64_t>(length));
     size_t got = 0;
     while (got < length) {
-        ssize_t n = ::pread(f.fd, r.bytes.data() + got, length - got, offset + static_cast<off_t>(got));
+        ssize_t n = ::pread(f.get(), r.bytes.data() + got, length - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowErrno(location);
@@ -127,14 +114,12 @@ void WriteRecords(std::span<const RecordWrite> writes) {
     std::vector<Fd> files;
     files.reserve(writes.size());
     for (const RecordWrite& w : writes) {
-        int flags = O_WRONLY | O_CLOEXEC | (w.appendRecordLength > 0 ? O_CREAT : 0);
-        Fd f(::open(w.path.c_str(), flags, 0666));
-        if (f.fd < 0) ThrowErrno(w.location);
-        files.push_back(std::move(f));
+        int flags = O_WRONLY | (w.appendRecordLength > 0 ? O_CREAT : 0);
+        files.push_back(OpenRegularFile(w.path, flags, w.location));
     }
     for (size_t k = 0; k < writes.size(); ++k) {
         const RecordWrite& w = writes[k];
-        int fd = files[k].fd;
+        int fd = files[k].get();
         off_t offset = w.offset;
         if (w.appendRecordLength > 0) {
             struct stat st {};

@@ -38,8 +38,8 @@ void ReadColorFlag(Door& door, TextField f, std::string_view line, int16_t) {
 
 // 15: seconds since midnight; logonTimeText shows them as H:M without leading zeros.
 // logonMinute stays the minute the door started.
-void ReadLogonSeconds(Door& door, Int32Field f, std::string_view line, int16_t location) {
-    int32_t seconds = TextToInt32(line, location);
+void ReadLogonSeconds(Door& door, Int32Field f, std::string_view line, int16_t) {
+    int32_t seconds = ClampToInt32(line);
     door.rec.*f = seconds;
     door.rec.logonTimeText = Digits(seconds / 3600) + ":" + Digits(seconds % 3600 / 60);
 }
@@ -47,15 +47,13 @@ void ReadLogonSeconds(Door& door, Int32Field f, std::string_view line, int16_t l
 // 16: a time in seconds that the kit keeps in minutes (sfTimeValue) and writes back as
 // sfTimeValue x 60. A value that is no whole number of minutes would not survive that,
 // so while sfTimeValue is what was read the line goes back exactly as it came.
-int32_t MinutesOf(std::string_view line, int16_t location) {
-    return ToInt32(NumericValue(line) / 60, location);
-}
-void ReadTimeValue(Door& door, Int32Field f, std::string_view line, int16_t location) {
-    door.rec.*f = MinutesOf(line, location);
+int32_t MinutesOf(std::string_view line) { return ClampedInt32(NumericValue(line) / 60); }
+void ReadTimeValue(Door& door, Int32Field f, std::string_view line, int16_t) {
+    door.rec.*f = MinutesOf(line);
 }
 Written WriteTimeValue(const Door& door, Int32Field f) {
     const std::vector<std::string>& read = door.drop.textLines;
-    if (read.size() >= kTimeLine && MinutesOf(read[kTimeLine - 1], kWriteLocation) == door.rec.*f)
+    if (read.size() >= kTimeLine && MinutesOf(read[kTimeLine - 1]) == door.rec.*f)
         return read[kTimeLine - 1];
     return Digits(int64_t{door.rec.*f} * 60);
 }

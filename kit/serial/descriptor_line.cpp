@@ -26,6 +26,8 @@ bool UsableLineDescriptor(int fd, bool forReading, bool forWriting) {
 
 namespace {
 
+SoftwareFlow FlowFor(int fd) { return IsPtySlave(fd) ? SoftwareFlow::Off : SoftwareFlow::On; }
+
 bool SameTerminal(int a, int b) {
     struct stat sa {}, sb {};
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
@@ -43,9 +45,11 @@ bool DescriptorLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
         // A terminal the BBS hands over (its pty, say) would otherwise echo and edit the
         // caller's keys itself, and every key would come back twice. Set once: a re-open
         // finds the line still raw (see Close).
-        if (!ttyIn_.active()) ttyIn_.Apply(in_, TtyMode::Undo::Exactly);
+        // An inherited pty has no flow-control wire: the caller's Ctrl-S and Ctrl-Q are keys.
+        // An inherited serial device keeps XON/XOFF as a device line does.
+        if (!ttyIn_.active()) ttyIn_.Apply(in_, TtyMode::Undo::Exactly, FlowFor(in_));
         if (!ttyOut_.active() && !same && isatty(out_) && !(isatty(in_) && SameTerminal(in_, out_)))
-            ttyOut_.Apply(out_, TtyMode::Undo::Exactly);
+            ttyOut_.Apply(out_, TtyMode::Undo::Exactly, FlowFor(out_));
         Attach(in_, out_);
     }
     SetDtr(true);

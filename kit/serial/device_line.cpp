@@ -33,7 +33,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             if (fossil) word = 0;
             return false;
         }
-        if (!tty_.active()) tty_.Apply(fd, TtyMode::Undo::KeepHangupOff);
+        if (!tty_.active()) tty_.Apply(fd, TtyMode::Undo::KeepHangupOff, SoftwareFlow::On);
         Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);

@@ -38,6 +38,13 @@ private:
     int flags_;
 };
 
+bool HasModemLines(int fd) {
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+}  // namespace
+
 bool IsTcpSocket(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
@@ -48,13 +55,6 @@ bool IsTcpSocket(int fd) {
     if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0) return false;
     return domain == AF_INET || domain == AF_INET6;
 }
-
-bool HasModemLines(int fd) {
-    int bits = 0;
-    return ioctl(fd, TIOCMGET, &bits) == 0;
-}
-
-}  // namespace
 
 StreamLine::~StreamLine() { Detach(); }
 

@@ -15,6 +15,9 @@
 
 namespace hw {
 
+/// True when fd is a TCP socket (IPv4 or IPv6): the line that speaks telnet.
+bool IsTcpSocket(int fd);
+
 class StreamLine : public SerialPort {
 public:
     /// How long a write may go without the line taking a single byte before the caller

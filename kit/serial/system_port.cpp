@@ -17,7 +17,7 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
     // carrier loss, never the end of the process; installing twice changes nothing.
     InstallSignalHandlers();
-    LineAddress address = ResolvePortName(port, fossil, env_);
+    LineAddress address = port == 1 && portOne_ ? *portOne_ : ResolvePortName(port, fossil, env_);
     if (IsOpen()) line_->Close();
     if (!line_ || address != address_) {
         line_.reset();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "kit/core/clock.h"
@@ -17,7 +18,10 @@ namespace hw {
 
 class SystemSerialPort final : public SerialPort {
 public:
-    SystemSerialPort(Clock& clock, EnvLookup env) : clock_(clock), env_(std::move(env)) {}
+    /// portOne, when given, is the line port 1 opens in place of the port's usual naming:
+    /// the one the process wiring found for a DOOR32.SYS caller (caller_line).
+    SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne = std::nullopt)
+        : clock_(clock), env_(std::move(env)), portOne_(std::move(portOne)) {}
 
     /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
     /// Direct mode: a line that cannot be opened (no such device, no permission, no line
@@ -41,6 +45,7 @@ public:
 private:
     Clock& clock_;
     EnvLookup env_;
+    std::optional<LineAddress> portOne_;
     LineAddress address_;
     std::unique_ptr<StreamLine> line_;
 };

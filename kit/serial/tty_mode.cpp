@@ -2,6 +2,8 @@
 #include "kit/serial/tty_mode.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace hw {
@@ -21,13 +23,16 @@ int SetAttributes(int fd, const termios& t) {
 
 }  // namespace
 
-termios LineSettings(const termios& from) {
+termios LineSettings(const termios& from, SoftwareFlow flow) {
     termios t = from;
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY | INPCK);
 #ifdef IUCLC
     t.c_iflag &= ~IUCLC;
 #endif
-    t.c_iflag |= IXON | IXOFF;
+    if (flow == SoftwareFlow::On)
+        t.c_iflag |= IXON | IXOFF;
+    else
+        t.c_iflag &= ~(IXON | IXOFF);
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~(CSIZE | PARENB | HUPCL);
@@ -37,11 +42,19 @@ termios LineSettings(const termios& from) {
     return t;
 }
 
-bool TtyMode::Apply(int fd, Undo undo) {
+bool IsPtySlave(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    // Linux numbers the slave sides of its ptys 136-143 (UNIX 98) and 3 (the old BSD ones).
+    unsigned m = major(st.st_rdev);
+    return (m >= 136 && m <= 143) || m == 3;
+}
+
+bool TtyMode::Apply(int fd, Undo undo, SoftwareFlow flow) {
     Restore();
     termios now{};
     if (tcgetattr(fd, &now) != 0) return false;
-    if (SetAttributes(fd, LineSettings(now)) != 0) return false;
+    if (SetAttributes(fd, LineSettings(now, flow)) != 0) return false;
     fd_ = fd;
     undo_ = undo;
     saved_ = now;

@@ -1,6 +1,6 @@
-// tty_mode — the line settings of a terminal line (raw 8-bit, no echo, RTS/CTS and XON/XOFF,
-// no hang-up on close, speed untouched) and putting back what was there before. Touches
-// only the termios of the descriptor it is given.
+// tty_mode — the line settings of a terminal line (raw 8-bit, no echo, RTS/CTS, XON/XOFF on
+// a device, no hang-up on close, speed untouched) and putting back what was there before.
+// Touches only the termios of the descriptor it is given.
 #pragma once
 
 #include <termios.h>
@@ -9,10 +9,17 @@
 
 namespace hw {
 
+/// XON/XOFF flow control on the line. A serial device keeps it; a pty has no wire to pace,
+/// and there a caller's Ctrl-S and Ctrl-Q are keys for the door.
+enum class SoftwareFlow : uint8_t { Off = 0, On };
+
 /// The caller's line settings made from the ones the BBS left: 8 data bits, no parity, no
-/// echo or line editing, no character translation, flow control both ways, HUPCL off;
-/// speed and stop bits as they were.
-termios LineSettings(const termios& from);
+/// echo or line editing, no character translation, RTS/CTS, XON/XOFF both ways or neither,
+/// HUPCL off; speed and stop bits as they were.
+termios LineSettings(const termios& from, SoftwareFlow flow);
+
+/// True when fd is the caller's side of a pseudo-terminal rather than a real device.
+bool IsPtySlave(int fd);
 
 class TtyMode {
 public:
@@ -27,7 +34,7 @@ public:
 
     /// Saves fd's settings and applies LineSettings; false (nothing changed) when fd is not
     /// a terminal.
-    bool Apply(int fd, Undo undo);
+    bool Apply(int fd, Undo undo, SoftwareFlow flow);
     /// Puts the saved settings back; nothing when Apply did not change anything.
     void Restore();
     bool active() const { return fd_ >= 0; }

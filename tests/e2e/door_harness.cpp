@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,7 +132,22 @@ std::string Screen::TakeReplies() {
 
 DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     : localPty_(25, 80), local_(25, 80, true), caller_(25, 80, false) {
-    if (options.callerLine) callerPty_.emplace(25, 80);
+    if (options.callerLine && options.socketAs < 3) callerPty_.emplace(25, 80);
+    int doorSocket = -1;
+    if (options.socketAs >= 3) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) Fail("socketpair");
+        callerSocket_ = pair[0];
+        doorSocket = pair[1];
+        ::fcntl(callerSocket_, F_SETFL, ::fcntl(callerSocket_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(callerSocket_, F_SETFD, FD_CLOEXEC);
+    }
+    const int socketAs = options.socketAs;
+    int errFile = -1;
+    if (!options.stderrPath.empty()) {
+        errFile = ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (errFile < 0) Fail("open stderr file");
+    }
 
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -166,12 +182,20 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::ioctl(tty, TIOCSCTTY, 0);
         ::dup2(tty, 0);
         ::dup2(tty, 1);
-        ::dup2(tty, 2);
-        ::close_range(3, ~0U, 0);
+        ::dup2(errFile >= 0 ? errFile : tty, 2);
+        if (doorSocket >= 0) {
+            ::dup2(doorSocket, socketAs);
+            ::close_range(3, static_cast<unsigned>(socketAs) - 1, 0);
+            ::close_range(static_cast<unsigned>(socketAs) + 1, ~0U, 0);
+        } else {
+            ::close_range(3, ~0U, 0);
+        }
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    if (doorSocket >= 0) ::close(doorSocket);
+    if (errFile >= 0) ::close(errFile);
     exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (exitFd_ < 0) Fail("pidfd_open");
 }
@@ -182,7 +206,10 @@ DoorRun::~DoorRun() {
         Reap(true);
     }
     if (exitFd_ >= 0) ::close(exitFd_);
+    if (callerSocket_ >= 0) ::close(callerSocket_);
 }
+
+int DoorRun::CallerFd() const { return callerPty_ ? callerPty_->master() : callerSocket_; }
 
 void DoorRun::Reap(bool block) {
     int status = 0;
@@ -193,7 +220,36 @@ void DoorRun::Reap(bool block) {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void DoorRun::TypeCaller(std::string_view bytes) { callerPty_->WriteMaster(bytes, kWriteMs); }
+namespace {
+
+// The caller's end of a socket pair: all bytes, waiting in poll() for room up to kWriteMs.
+void SendToSocket(int fd, std::string_view bytes) {
+    const int64_t deadline = NowMs() + kWriteMs;
+    while (!bytes.empty()) {
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const int64_t left = deadline - NowMs();
+        if (n < 0 && errno == EAGAIN && left > 0) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+            continue;
+        }
+        Fail("send to the door's socket");
+    }
+}
+
+}  // namespace
+
+void DoorRun::TypeCaller(std::string_view bytes) {
+    if (callerPty_)
+        callerPty_->WriteMaster(bytes, kWriteMs);
+    else
+        SendToSocket(callerSocket_, bytes);
+}
 void DoorRun::TypeLocal(std::string_view bytes) { localPty_.WriteMaster(bytes, kWriteMs); }
 
 void DoorRun::Drain(test::PtyPair& pty, Screen& screen, std::string& bytes) {
@@ -205,14 +261,32 @@ void DoorRun::Drain(test::PtyPair& pty, Screen& screen, std::string& bytes) {
         pty.WriteMaster(replies, kWriteMs);
 }
 
+void DoorRun::DrainCaller() {
+    if (callerPty_) {
+        Drain(*callerPty_, caller_, callerBytes_);
+        return;
+    }
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::recv(callerSocket_, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EAGAIN: nothing more now; 0: the door closed its end
+        const std::string_view got(buf, static_cast<size_t>(n));
+        callerBytes_ += got;
+        caller_.Feed(got);
+    }
+    if (std::string replies = caller_.TakeReplies(); !replies.empty()) SendToSocket(callerSocket_, replies);
+}
+
 void DoorRun::Pump(int timeoutMs) {
     pollfd fds[3];
     int n = 0;
     fds[n++] = {localPty_.master(), POLLIN, 0};
     int callerIndex = -1, exitIndex = -1;
-    if (callerPty_ && callerPty_->master() >= 0) {
+    const int callerFd = CallerFd();
+    if (callerFd >= 0) {
         callerIndex = n;
-        fds[n++] = {callerPty_->master(), POLLIN, 0};
+        fds[n++] = {callerFd, POLLIN, 0};
     }
     if (!exitCode_) {
         exitIndex = n;
@@ -221,12 +295,12 @@ void DoorRun::Pump(int timeoutMs) {
     int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r <= 0) return;
     if (fds[0].revents) Drain(localPty_, local_, localBytes_);
-    if (callerIndex >= 0 && fds[callerIndex].revents) Drain(*callerPty_, caller_, callerBytes_);
+    if (callerIndex >= 0 && fds[callerIndex].revents) DrainCaller();
     if (exitIndex >= 0 && fds[exitIndex].revents) {
         Reap(false);
         // Whatever the door wrote before it ended is already in the ptys.
         Drain(localPty_, local_, localBytes_);
-        if (callerIndex >= 0) Drain(*callerPty_, caller_, callerBytes_);
+        if (callerIndex >= 0) DrainCaller();
     }
 }
 
@@ -259,6 +333,10 @@ void DoorRun::HangUpCaller() {
     if (callerPty_) {
         callerPty_->CloseSlave();
         callerPty_->CloseMaster();
+    }
+    if (callerSocket_ >= 0) {
+        ::close(callerSocket_);
+        callerSocket_ = -1;
     }
 }
 

@@ -80,6 +80,13 @@ struct DoorOptions {
     std::vector<std::string> args;              ///< words after the program name
     bool callerLine{true};                      ///< give the door a caller pty as HNGWRK_COM1
     std::map<std::string, std::string> env;     ///< added to (or replacing) the environment
+    /// When 3 or more: the caller's line is one end of a socket pair, inherited by the door
+    /// as this descriptor, in place of the caller pty (as a BBS hands a DOOR32.SYS door its
+    /// caller); the test keeps the other end.
+    int socketAs{-1};
+    /// When set: the door's standard error goes to this file (created) instead of the
+    /// sysop's pty, as a BBS that logs a door's errors sets it up.
+    std::string stderrPath{};
 };
 
 /// One run of the real lhall in dir.
@@ -123,10 +130,13 @@ public:
 private:
     void Pump(int timeoutMs);
     void Drain(test::PtyPair& pty, Screen& screen, std::string& bytes);
+    void DrainCaller();
+    int CallerFd() const;
     void Reap(bool block);
 
     test::PtyPair localPty_;
     std::optional<test::PtyPair> callerPty_;
+    int callerSocket_{-1};  ///< the test's end of the socket pair of DoorOptions::socketAs
     Screen local_;
     Screen caller_;
     std::string localBytes_, callerBytes_;

@@ -145,6 +145,31 @@ TEST_F(Menu, MissingListFileIsReportedOnTheLocalScreenOnly) {
     EXPECT_EQ(DropLines().at(16), "01-05-95");
 }
 
+TEST_F(Menu, AFifoInAFilesPlaceIsReportedWithoutWaitingOnIt) {
+    struct Case {
+        std::string_view file, shown, logged;
+    };
+    const Case kCases[] = {
+        {"LHALL.DAT", "FILE LHALL.DAT IS NOT A REGULAR FILE.", "Hingework: ERROR #  75  AT LINE  8  ON "},
+        {"DOOR.SYS", "Path/File access error", "Hingework: ERROR #  75  in Line 30  ON "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir here;
+        WriteDoorFiles(here.path(), DoorSysLines());
+        here.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+        here.Write("LHALL.DAT", kMenuList);
+        std::filesystem::remove(here.File(c.file));
+        ASSERT_EQ(::mkfifo(here.File(c.file).c_str(), 0644), 0);
+        DoorRun door(here.path(), {"DOOR.CFG"});
+        EXPECT_EQ(door.WaitExit(), 0);
+        EXPECT_TRUE(door.local().Contains(c.shown)) << door.local().Text();
+        std::vector<std::string> log = FileLines(here.File("HNGWRK.ERR"));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind(c.logged, 0), 0u) << log[0];
+    }
+}
+
 TEST(LocalMenu, LeavesTheTerminalAsItFoundIt) {
     test::TempDir dir;
     dir.Write("LHALL.CFG", "a\nb\nc\nd\n0\n");

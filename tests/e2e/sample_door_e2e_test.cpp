@@ -155,5 +155,29 @@ TEST_F(SampleDoorFromTheMenu, CallerSeesEveryScreenAndComesBackToTheMenu) {
     EXPECT_EQ(FileLines(dir.File("DOOR.SYS")).size(), 52u);
 }
 
+// The sysop tries the door at the console: a terminal sends "2" and Enter together, and the
+// Enter, which came with the answer, must not break the title screen off.
+TEST_F(SampleDoorFromTheMenu, LocalTitleScreenIsDrawnWhenItsChoiceComesWithEnter) {
+    DoorOptions o = Options();
+    o.args = {"LOCAL"};
+    o.callerLine = false;
+    DoorRun door(dir.path(), o);
+    ASSERT_TRUE(door.WaitForLocal(kMenuPrompt)) << door.local().Text();
+    door.TypeLocal("1\r");
+    ASSERT_TRUE(door.WaitForLocal(kPause)) << door.local().Text();
+    door.TypeLocal("\r");
+    ASSERT_TRUE(door.WaitForLocal(kDoorPrompt)) << door.local().Text();
+    door.TypeLocal("2\r");
+    ASSERT_TRUE(door.WaitFor([&] {
+        return door.local().Contains("S A M P L E   D O O R") && door.local().Contains(kPause);
+    })) << door.local().Text();
+    door.TypeLocal("\r");
+    ASSERT_TRUE(door.WaitForLocal(kDoorPrompt)) << door.local().Text();
+    door.TypeLocal("q");
+    ASSERT_TRUE(door.WaitForLocal(kMenuPrompt)) << door.local().Text();
+    door.TypeLocal("q\r");
+    EXPECT_EQ(door.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace hw::e2e

@@ -1,6 +1,10 @@
 // manual_clock — see the header.
 #include "tests/support/manual_clock.h"
 
+#include <unistd.h>
+
+#include <string>
+
 namespace hw::test {
 
 ManualClock::ManualClock(int hour, int minute, int second) { SetTime(hour, minute, second); }
@@ -36,6 +40,18 @@ void ManualClock::At(int64_t msFromStart, std::function<void()> action) {
     script_.emplace(originMs_ + msFromStart, std::move(action));
 }
 
+
+namespace {
+
+bool IsPidFd(int fd) {
+    char target[64] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string(target, static_cast<size_t>(n)) == "anon_inode:[pidfd]";
+}
+
+}  // namespace
+
 int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
     if (onWait) onWait();
@@ -44,7 +60,12 @@ int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
     if (!script_.empty() && (deadlineMs < 0 || script_.begin()->first < deadlineMs))
         deadlineMs = script_.begin()->first;
     for (pollfd& p : fds) p.revents = 0;
-    int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
+    bool child = false;
+    for (const pollfd& p : fds) child = child || IsPidFd(p.fd);
+    const int64_t left = deadlineMs < 0 ? -1 : deadlineMs > nowMs_ ? deadlineMs - nowMs_ : 0;
+    const int timeout = child ? static_cast<int>(left) : 0;
+    int n = fds.empty() ? 0 : poll(fds.data(), fds.size(), timeout);
+    if (n < 0 && child) return -1;  // a signal, as the real clock reports it
     if (n <= 0) {
         n = 0;
         int64_t target = deadlineMs >= 0 ? deadlineMs : nowMs_ + idleJumpMs;

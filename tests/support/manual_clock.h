@@ -1,7 +1,9 @@
 // manual_clock — the Clock of every test door: time stands still until a wait, which polls
 // the descriptors without blocking and, when nothing is ready, jumps to the deadline. A test
 // may schedule actions at moments of the clock (keys or caller bytes arriving); a wait
-// stops at the next one, so a door waiting for input sees it arrive on time.
+// stops at the next one, so a door waiting for input sees it arrive on time. A wait
+// for a child process (a pidfd among the descriptors) runs in real time instead, as the
+// child does: it blocks for real, up to the deadline's distance.
 #pragma once
 
 #include <functional>

@@ -62,8 +62,13 @@ TEST(AuditSession, HangupWhileAChildRunsReachesTheProgramsItStarted) {
         }
         ::pthread_kill(waiter, SIGHUP);
     });
-    RunChildProgram(s.door, "sleep 30 & echo $! > '" + fifo + "'; wait", 10);
+    bool returned = false;
+    s.Run([&] {
+        RunChildProgram(s.door, "sleep 30 & echo $! > '" + fifo + "'; wait", 10);
+        returned = true;
+    });
     bbs.join();
+    EXPECT_FALSE(returned) << "the door ends on the hang-up instead of going back to its menu";
     ASSERT_GT(grandchild, 0);
     ASSERT_GE(grandchildExit, 0);
 

@@ -106,8 +106,6 @@ TEST(CallinfoBbs, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kFile, 29, "C2"), 5},
         {"no port line", test::JoinText(cut), 5},
-        {"level too large", WithLine(kFile, 4, "3000000000"), 6},
-        {"node too large", WithLine(kFile, 35, "70000"), 6},
     };
     test::ExpectEachTrapsAndStays("CALLINFO.BBS", 20, cases);
 }

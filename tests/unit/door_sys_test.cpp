@@ -123,8 +123,9 @@ TEST(DoorSys, EdgeCases) {
          [](const R& r) { EXPECT_EQ(r.logonMinute, 600); }},
         {"not error-correcting", {{38, "n"}}, {{38, "N"}}, 52,
          [](const R& r) { EXPECT_EQ(r.errorCorrected, 0); }},
-        {"blanks around values go", {{10, "  JOHN Q CALLER  "}, {24, "  3"}}, {{10, "JOHN Q CALLER"}, {24, "3"}}, 52,
-         nullptr},
+        {"blanks around a text read trimmed and written back as they were",
+         {{10, "  JOHN Q CALLER  "}, {24, "  3"}}, {{24, "3"}}, 52,
+         [](const R& r) { EXPECT_EQ(r.userName, "JOHN Q CALLER"); }},
     };
     test::ExpectEachReadsAndWritesBack("DOOR.SYS", kCrLf, cases);
 }
@@ -151,8 +152,6 @@ TEST(DoorSys, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kCrLf, 1, "CO"), 5},
         {"empty file", "", 5},
-        {"level too large", WithLine(kCrLf, 15, "99999999999"), 6},
-        {"times on too large for 16 bits", WithLine(kCrLf, 16, "40000"), 6},
         {"line too long", WithLine(kCrLf, 10, std::string(40000, 'J')), 14},
         {"binary garbage", std::string("\x01\x02\r\n\x80\xff\xfe", 7), 5},
     };

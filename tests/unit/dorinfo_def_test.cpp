@@ -105,8 +105,6 @@ TEST(DorinfoDef, EdgeCases) {
 TEST(DorinfoDef, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     const test::MalformedCase cases[] = {
         {"port line too short", WithLine(kFile, 4, "C2"), 5},
-        {"level too large", WithLine(kFile, 11, "9999999999"), 6},
-        {"minutes too large", WithLine(kFile, 12, "40000"), 6},
         {"a three-line file", "BBS\r\nSAM\r\nSYSOP\r\n", 5},
     };
     test::ExpectEachTrapsAndStays("DORINFO1.DEF", 40, cases);

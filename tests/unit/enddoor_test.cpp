@@ -40,7 +40,7 @@ TEST(EndDoor, ExitCodes) {
     const Case cases[] = {
         {3, "G", 62, true}, {3, "g", 62, true}, {3, "Y", 0, false},  {3, "y", 0, false},
         {3, "N", 0, false}, {3, "YES", 0, false}, {3, "", 0, false}, {4, "G", 1, true},
-        {8, "G", 1, true},  {4, "N", 0, false}, {5, "G", 62, true}, {9, "G", 62, true},
+        {8, "G", 1, true},  {4, "N", 0, false}, {5, "G", 62, true}, {9, "G", 62, true}, {11, "G", 62, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.how);

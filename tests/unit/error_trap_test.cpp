@@ -1,6 +1,8 @@
 // error_trap_test — the error screen, the HNGWRK.ERR line byte for byte, and the end code.
 #include "kit/core/session/error_trap.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,12 @@ TEST(ErrorTrap, CreatesTheLogWhenMissing) {
     f.Trap(62, 7);
     EXPECT_EQ(f.dir.Read("HNGWRK.ERR"),
               "Hingework: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:05:10\r\n");
+}
+
+TEST(ErrorTrap, ALogThatIsAFifoNobodyReadsDoesNotHoldTheEnd) {
+    TrapFixture f;
+    ASSERT_EQ(::mkfifo(f.dir.File("HNGWRK.ERR").c_str(), 0644), 0);
+    EXPECT_EQ(f.Trap(62, 7), 0);
 }
 
 TEST(ErrorTrap, ShowsBannerAndTextLocallyOnly) {

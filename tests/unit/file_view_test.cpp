@@ -1,6 +1,10 @@
 #include "kit/display/file_view.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -229,6 +233,42 @@ TEST(SendRawFile, BreakOffOnlyInModeZero) {
         SendRawFile(rig.door, name, 0, c.mode);
         EXPECT_EQ(rig.line.writes().size(), c.wantBlocks);
         EXPECT_EQ(rig.console.PendingKeys(), 0u);
+    }
+}
+
+TEST(SendRawFile, KeysTypedBeforeTheSendingDoNotStopIt) {
+    // "2" and Enter arrive together: the "2" answers the menu that chose the screen, and
+    // the Enter with it must not break the screen off before it is drawn.
+    for (int16_t localMode : {0, 1}) {
+        SCOPED_TRACE(localMode ? "local mode" : "caller on the line");
+        test::TempDir dir;
+        std::string name = dir.Write("art.ans", std::string(600, '#'));
+        DisplayRig rig;
+        rig.door.rec.localMode = localMode;
+        rig.console.InjectKey("\r");
+        SendRawFile(rig.door, name, 0, 0);
+        int shown = 0;
+        for (int row = 1; row <= 25; ++row) {
+            const std::string text = rig.console.RowText(row);
+            shown += static_cast<int>(std::count(text.begin(), text.end(), '#'));
+        }
+        EXPECT_EQ(shown, 600);
+        EXPECT_EQ(rig.line.output().size(), localMode ? 0u : 600u);
+        EXPECT_EQ(rig.console.PendingKeys(), 0u);  // it belonged to the answer before
+    }
+}
+
+TEST(SendRawFile, AFifoInTheFilesPlaceIsTrappedUnread) {
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "SendRawFile" : "ShowTextFile");
+        test::TempDir dir;
+        ASSERT_EQ(::mkfifo(dir.File("art.ans").c_str(), 0644), 0);
+        DisplayRig rig;
+        rig.door.errorLogPath = dir.File("HNGWRK.ERR");
+        if (raw) EXPECT_THROW(SendRawFile(rig.door, dir.File("art.ans"), 0, 0), DoorEnded);
+        else EXPECT_THROW(ShowTextFile(rig.door, dir.File("art.ans"), 0, 0), DoorEnded);
+        EXPECT_EQ(dir.Read("HNGWRK.ERR").rfind("Hingework: ERROR #  75  in Line", 0), 0u);
+        EXPECT_EQ(rig.line.output().find("rror"), std::string::npos);  // the caller sees no fault
     }
 }
 

@@ -2,12 +2,19 @@
 // case-sensitive file system, and the message for a missing drop file.
 #include "kit/dropfiles/getsys.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <random>
 
 #include "kit/core/console.h"
+#include "kit/core/errors.h"
 #include "kit/core/numbers.h"
 #include "tests/support/drop_door.h"
 
@@ -135,6 +142,37 @@ TEST(GetSys, AMissingDropFileIsToldLocallyThenTrapped) {
         EXPECT_GE(d.clock.NowMs() - before, 4 * 989);
         EXPECT_EQ(d.line.output(), "");
     }
+}
+
+TEST(GetSys, ADropFileThatIsNoRegularFileIsTrappedWithoutWaitingOnIt) {
+    // A FIFO nobody writes would hold a blocking open for ever; a binary format opens its
+    // file through a second path.
+    struct Case {
+        std::string_view name;
+        int location;
+    };
+    for (const Case& c : {Case{"DOOR.SYS", 30}, Case{"PCBOARD.SYS", 50}}) {
+        SCOPED_TRACE(c.name);
+        DropDoor d;
+        ASSERT_EQ(::mkfifo(d.dir.File(c.name).c_str(), 0644), 0);
+        d.PointAt(c.name);
+        EXPECT_EQ(d.Read(), Trapped(err::kPathFileAccess, c.location));
+        EXPECT_EQ(d.line.output(), "");
+    }
+}
+
+TEST(GetSys, OpeningTheDropFileRemovesWhatAKilledWriteBackLeft) {
+    DropDoor d;
+    d.dir.Write("DOOR.SYS", Fixture("door_sys/remote_caller_crlf.sys"));
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = d.dir.Write("DOOR.SYS.hwtmp." + std::to_string(ended) + ".k3Jd9Q", "JOHN");
+    const timespec old[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+    d.PointAt("DOOR.SYS");
+    ASSERT_EQ(d.Read(), Returned());
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST(GetSys, RandomBytesReadOrEndInTheTrap) {

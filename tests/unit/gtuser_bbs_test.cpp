@@ -122,7 +122,6 @@ TEST(GtuserBbs, MalformedFilesEndThroughTheTrap) {
         {"empty line", "\r\n", 5, 45},
         {"eight blanks", "K JOHN CALLER 1 2400 ANSI 12/20/26 60 45\r\n", 5, 45},
         {"one word", "GARBAGE\r\n", 5, 45},
-        {"time limit too large", "K JOHN CALLER 1 2400 ANSI 12/20/26 99999 45 09:45\r\n", 6, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +130,11 @@ TEST(GtuserBbs, MalformedFilesEndThroughTheTrap) {
         EXPECT_EQ(d.Read(), Trapped(c.number, c.location));
     }
     DropDoor d;
+    // The configuration's port line, held to the field's range (the line open then fails).
     d.door.drop.configLines = {"GTUSER.BBS", "BBS", "SAM", "SYSOP", "99999"};
     d.Put("GTUSER.BBS", kFile);
-    EXPECT_EQ(d.Read(), Trapped(6, 11));  // the configuration's port line
+    EXPECT_EQ(d.Read(), Returned());
+    EXPECT_EQ(d.door.rec.comPort, 32767);
 }
 
 TEST(GtuserBbs, EveryCutOfTheFileReadsOrEndsCleanly) {

@@ -144,6 +144,35 @@ TEST(InputLine, FullAnswerRefusesKeysWithABellButStillEdits) {
     EXPECT_EQ(d.TextAt(3, 1, 6), "abcd  ");
 }
 
+TEST(InputLine, EveryAnswerIsBoundedAndAtTheBoundAutoEnterDecides) {
+    // maxLen 0 or less bounds the answer at 32767 characters, the longest text the kit
+    // holds; an autoEnter that lifts maxLen does not lift that bound.
+    struct Case {
+        const char* name;
+        int16_t maxLen, autoEnter;
+        size_t answer;
+        int bells;
+        size_t unread;  // bytes of the caller's typing left on the line
+    };
+    const Case kCases[] = {
+        {"no maxLen, refused with a bell", 0, 0, 32767, 3, 0},
+        {"negative maxLen", -5, 0, 32767, 3, 0},
+        {"no maxLen, completes by itself", 0, 1, 32767, 0, 4},
+        {"autoEnter lifting maxLen", 10, 2, 32767, 0, 0},
+        {"maxLen completes by itself", 10, 1, 10, 0, 32761},
+    };
+    const std::string typed = std::string(32770, 'x') + "\r";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ConsoleDoor d;
+        d.line.Feed(typed);
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, c.maxLen, 0, 10, 0, c.autoEnter, "", 11, 0, 0, 0, 0); }));
+        EXPECT_EQ(d.door.rec.inputText.size(), c.answer);
+        EXPECT_EQ(Count(d.line.output(), '\a'), c.bells);
+        EXPECT_EQ(d.line.pendingInput(), c.unread);
+    }
+}
+
 TEST(InputLine, LocalKeyBeatsTheCallersInTheSamePass) {
     ConsoleDoor d;
     d.console.InjectKey("a");
@@ -169,7 +198,7 @@ TEST(InputLine, WhatNeverEntersTheAnswer) {
         {"caller's character above 127", "", "c\xe9" "d", 0, "cd"},
         {"local character above 127", "\xe9", "", 0, ""},
         {"local ESC outside a chat", "\x1b", "z", 0, "z"},
-        {"star with the driver", "", "*a*", 1, "a"},
+        {"star with the driver is a key too", "", "*a*", 1, "*a*"},
         {"star without the driver", "", "*a*", 0, "*a*"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,11 @@
 // shared codec once.
 #include "kit/dropfiles/line_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "kit/core/errors.h"
 #include "tests/support/drop_door.h"
@@ -62,12 +66,19 @@ TEST(SplitLines, ALineLongerThanATextCanHoldIsAnError) {
 
 TEST(ReadLineFile, ReadsOnlyWhatTheLinesNeed) {
     DropDoor d;
-    // /dev/zero never ends: the read stops at the bound and the endless line is the error.
-    try {
-        ReadLineFile("/dev/zero", 2, Trimming::Blanks, 73);
-        FAIL() << "no error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number, 14);
+    // A gigabyte without a line end: the read stops at the bound and the endless line is
+    // the error. A device that never ends is no regular file and is refused unread.
+    const std::string huge = d.dir.Write("HUGE.SYS", "");
+    ASSERT_EQ(::truncate(huge.c_str(), 1 << 30), 0);
+    const std::pair<std::string, int> kEndless[] = {{huge, 14}, {"/dev/zero", 75}};
+    for (const auto& [path, number] : kEndless) {
+        SCOPED_TRACE(path);
+        try {
+            ReadLineFile(path, 2, Trimming::Blanks, 73);
+            FAIL() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number, number);
+        }
     }
     try {
         ReadLineFile(d.dir.File("none"), 2, Trimming::Blanks, 73);
@@ -130,19 +141,27 @@ TEST(LineCodecs, EachReadsAndWritesItsLine) {
     EXPECT_EQ(rec.logonMinute, 585);
 }
 
-TEST(LineCodecs, NumbersTooLargeForTheirFieldAreOverflow) {
+TEST(LineCodecs, NumbersOutOfTheirFieldsRangeAreHeldToIt) {
     DropDoor d;
-    for (auto [line, is32] : {std::pair{"32768", false}, {"-32769", false}, {"2147483648", true}}) {
-        SCOPED_TRACE(line);
-        try {
-            if (is32)
-                Int32.read(d.door, &R::securityLevel, line, 30);
-            else
-                Int16.read(d.door, &R::timesOn, line, 30);
-            FAIL() << "no error";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number, 6);
-            EXPECT_EQ(e.location, 30);
+    struct Case {
+        std::string_view line;
+        bool is32;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"32768", false, 32767},           {"-32769", false, -32768},
+        {"4294967295", true, 2147483647},  {"-4294967295", true, -2147483648LL},
+        {"", false, 0},                    {"lots", true, 0},
+        {"-1", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.is32) {
+            Int32.read(d.door, &R::securityLevel, c.line, 30);
+            EXPECT_EQ(d.door.rec.securityLevel, c.want);
+        } else {
+            Int16.read(d.door, &R::timesOn, c.line, 30);
+            EXPECT_EQ(d.door.rec.timesOn, c.want);
         }
     }
 }

@@ -37,6 +37,8 @@ TEST(MenuRules, RowsAndErrorMessages) {
     EXPECT_EQ(ApplicationErrorLines(53, "LHALL.DAT"), Lines{"FILE LHALL.DAT NOT FOUND."});
     EXPECT_EQ(ApplicationErrorLines(52, "x?y"), Lines{"x?y IS NOT A VALID FILE NAME."});
     EXPECT_EQ(ApplicationErrorLines(64, "x?y"), Lines{"x?y IS NOT A VALID FILE NAME."});
+    EXPECT_EQ(ApplicationErrorLines(14, "LHALL.DAT"), Lines{"FILE LHALL.DAT IS LARGER THAN 16 MB."});
+    EXPECT_EQ(ApplicationErrorLines(75, "LHALL.CFG"), Lines{"FILE LHALL.CFG IS NOT A REGULAR FILE."});
     EXPECT_EQ(ApplicationErrorLines(62, "LHALL.CFG"),
               (Lines{"ERROR # 62 NOT DEFINED FOR THIS PROGRAM.",
                      "Please report this error to the author of this program."}));

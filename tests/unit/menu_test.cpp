@@ -2,11 +2,13 @@
 // directory of its own: the paths the end-to-end cases do not reach.
 #include "app/menu.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/door_rig.h"
 
@@ -55,14 +57,23 @@ TEST(MenuProgram, FaultsOfTheMenuFilesAreShownLocallyAndLogged) {
          "Hingework: ERROR #  62  AT LINE  4  ON "},
         {"door list without one whole entry", "a\r\nb\r\nc\r\nd\r\n0\r\n", "Only a title\r\n",
          {"ERROR # 9 NOT DEFINED FOR THIS PROGRAM."}, "Hingework: ERROR #  9  AT LINE  8  ON "},
+        {"access list that is a FIFO", "fifo", "Date\r\ndate\r\n",
+         {"FILE LHALL.CFG IS NOT A REGULAR FILE."}, "Hingework: ERROR #  75  AT LINE  4  ON "},
+        {"door list past the size bound", "a\r\nb\r\nc\r\nd\r\n0\r\n", "huge",
+         {"FILE LHALL.DAT IS LARGER THAN 16 MB."}, "Hingework: ERROR #  14  AT LINE  8  ON "},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         MenuRun m;
         std::filesystem::remove(m.s.dir.File("LHALL.CFG"));
         std::filesystem::remove(m.s.dir.File("LHALL.DAT"));
-        if (!c.cfg.empty()) m.s.dir.Write("LHALL.CFG", c.cfg);
-        if (!c.dat.empty()) m.s.dir.Write("LHALL.DAT", c.dat);
+        // "fifo" is a FIFO nobody writes; "huge" a sparse file one byte past 16 MiB.
+        for (const auto& [name, text] : {std::pair{"LHALL.CFG", c.cfg}, std::pair{"LHALL.DAT", c.dat}}) {
+            const std::string path = m.s.dir.File(name);
+            if (text == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            else if (text == "huge") ASSERT_EQ(::truncate(m.s.dir.Write(name, "").c_str(), (16 << 20) + 1), 0);
+            else if (!text.empty()) m.s.dir.Write(name, text);
+        }
         EXPECT_EQ(m.Run(), 0);
         for (const std::string& text : c.shown) EXPECT_TRUE(m.s.ScreenShows(text)) << text;
         EXPECT_EQ(m.s.line.output().find("NOT"), std::string::npos);  // the caller sees none of it

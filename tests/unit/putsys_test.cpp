@@ -2,11 +2,14 @@
 // know, and a write-back that fails.
 #include "kit/dropfiles/putsys.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "kit/core/console.h"
+#include "kit/core/errors.h"
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -31,7 +34,7 @@ TEST(PutSys, KindsFiveAndNineWriteNothingAndSayNothing) {
 }
 
 TEST(PutSys, AnUnknownKindShowsTheErrorAndShutDownGoesOn) {
-    for (int16_t kind : {0, 11, -1}) {
+    for (int16_t kind : {0, 12, -1}) {
         SCOPED_TRACE(kind);
         DropDoor d;
         d.Put("DOOR.SYS", "as the BBS wrote it\r\n");
@@ -61,6 +64,21 @@ TEST(PutSys, AFailedWriteBackIsTrappedWithTheWritersLocation) {
     EXPECT_NE(o.number, 0);
     EXPECT_EQ(d.dir.Read("DOOR.SYS/inside"), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()), {}), 2);  // + log
+}
+
+TEST(PutSys, ADropFileNowLinkedToADeviceIsRefusedAndLeftAlone) {
+    // A link to /dev/null is what the door must never replace; a FIFO stands in for the
+    // device, which a test cannot risk.
+    DropDoor d;
+    d.Put("DOOR.SYS", Fixture("door_sys/remote_caller_crlf.sys"));
+    ASSERT_EQ(d.Read(), Returned());
+    ASSERT_EQ(::mkfifo(d.dir.File("device").c_str(), 0644), 0);
+    std::filesystem::remove(d.dir.File("DOOR.SYS"));
+    std::filesystem::create_symlink(d.dir.File("device"), d.dir.File("DOOR.SYS"));
+    EXPECT_EQ(d.Write(), test::Trapped(err::kPathFileAccess, 31));
+    EXPECT_TRUE(std::filesystem::is_fifo(d.dir.File("device")));
+    EXPECT_TRUE(std::filesystem::is_symlink(d.dir.File("DOOR.SYS")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()), {}), 3);  // + log
 }
 
 }  // namespace

@@ -63,13 +63,14 @@ std::string ReadFd(int fd, std::size_t want) {
 struct LineKind {
     std::string_view name;
     bool hangupOnCloseRestored;  ///< HUPCL put back at the end (never for a device the door closes)
+    bool softwareFlow;           ///< XON/XOFF kept: a device yes, an inherited pty no
     std::function<std::unique_ptr<StreamLine>(Clock&, test::PtyPair&)> make;
 };
 
 const LineKind kPtyLines[] = {
-    {"device opened by path", false,
+    {"device opened by path", false, true,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DeviceLine>(c, p.slavePath()); }},
-    {"inherited descriptor", true,
+    {"inherited descriptor", true, false,
      [](Clock& c, test::PtyPair& p) { return std::make_unique<DescriptorLine>(c, p.slave(), p.slave()); }},
 };
 
@@ -96,11 +97,21 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackAtTheEnd) {
         EXPECT_EQ(cfgetospeed(&open), static_cast<speed_t>(B2400)) << "speed left as the BBS set it";
         EXPECT_EQ(open.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_FALSE(open.c_cflag & HUPCL);
-        EXPECT_TRUE(open.c_iflag & IXON);
+        EXPECT_EQ((open.c_iflag & IXON) != 0, kind.softwareFlow);
+        EXPECT_EQ((open.c_iflag & IXOFF) != 0, kind.softwareFlow);
 
         // The caller's keys arrive untranslated, and the tty driver echoes none of them.
         pty.WriteMaster("ab\r\xe9");
         EXPECT_EQ(ReadLine(*line, 4), "ab\r\xe9");
+        if (!kind.softwareFlow) {
+            // Ctrl-S and Ctrl-Q are keys, and output after a Ctrl-S still goes out.
+            pty.WriteMaster("\x13q\x11");
+            EXPECT_EQ(ReadLine(*line, 3), "\x13q\x11");
+            pty.WriteMaster("\x13");
+            EXPECT_EQ(ReadLine(*line, 1), "\x13");
+            line->Write("on");
+            EXPECT_EQ(pty.ReadMaster(2), "on");
+        }
         EXPECT_EQ(pty.DrainMaster(), "");
         // Output goes out as it is: no LF to CR LF.
         line->Write("hi\n\x1b[1m\xdb");
@@ -188,17 +199,23 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         std::string_view name;
         std::string_view callerSends;
         std::size_t bytes;
+        bool device;  ///< opened by path (XON/XOFF kept) rather than inherited
     };
     const Case cases[] = {
-        {"caller end never reads", "", 1 << 20},
+        {"caller end never reads", "", 1 << 20, false},
         // The key after XOFF shows the tty has taken the XOFF (it never reaches the door).
-        {"caller sent XOFF", "\x13k", 10},
+        {"caller sent XOFF to a device", "\x13k", 10, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ManualClock clock;
         test::PtyPair pty;
-        DescriptorLine line(clock, pty.slave(), pty.slave());
+        std::unique_ptr<StreamLine> opened;
+        if (c.device)
+            opened = std::make_unique<DeviceLine>(clock, pty.slavePath());
+        else
+            opened = std::make_unique<DescriptorLine>(clock, pty.slave(), pty.slave());
+        StreamLine& line = *opened;
         int16_t word = 0;
         ASSERT_TRUE(line.Open(1, word, true));
         if (!c.callerSends.empty()) {

@@ -94,9 +94,6 @@ TEST(SfdoorsDat, WithoutLine33ItIsWrittenWith32Lines) {
 
 TEST(SfdoorsDat, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     const test::MalformedCase cases[] = {
-        {"level too large", WithLine(kFile, 11, "99999999999"), 6},
-        {"time value too large", WithLine(kFile, 16, "999999999999"), 6},
-        {"node too large", WithLine(kFile, 24, "40000"), 6},
         {"line too long", WithLine(kFile, 2, std::string(33000, 'J')), 14},
     };
     test::ExpectEachTrapsAndStays("SFDOORS.DAT", 120, cases);

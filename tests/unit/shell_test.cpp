@@ -90,7 +90,10 @@ TEST(SysopShell, PromptTimeOutRunsOnThroughTheShell) {
     EXPECT_EQ(d.clock.ElapsedMs(), (5 * 60 + 30) * 1000) << "at once after the pause";
 }
 
-TEST(SysopShell, CarrierLostDuringTheShellIsNoticedAtTheFirstWaitAfterIt) {
+// A line with no hang-up event to poll (the scripted line is such a one, as a device
+// without modem lines is) cannot end the shell early; the loss is acted on as it ends. A
+// line that does report its hang-up ends the shell at once: the end-to-end hang-up cases.
+TEST(SysopShell, CarrierLostOnALineWithoutAHangupEventIsNoticedAsTheShellEnds) {
     ShellScript shell;
     ConsoleDoor d;
     d.clock.AtSecond(1, [&] { d.console.InjectKey(kF5); });

@@ -94,7 +94,7 @@ TEST(TribbsSys, EdgeCases) {
              EXPECT_EQ(r.firstName, "");
              EXPECT_EQ(r.userName, " JOHN CALLER");
          }},
-        {"numbers with blanks around them", {{4, " 100 "}, {11, "  3"}}, {{4, "100"}, {11, "3"}},
+        {"numbers with blanks around them", {{4, " 100 "}, {11, "  3"}}, {},
          [](const R& r) {
              EXPECT_EQ(r.securityLevel, 100);
              EXPECT_EQ(r.nodeNumber, 3);
@@ -105,8 +105,6 @@ TEST(TribbsSys, EdgeCases) {
 
 TEST(TribbsSys, MalformedFilesEndThroughTheTrapAndStayAsTheyWere) {
     const test::MalformedCase cases[] = {
-        {"record number too large", WithLine(kFile, 1, "40000"), 6},
-        {"level too large", WithLine(kFile, 4, "9999999999"), 6},
         {"line too long", WithLine(kFile, 9, std::string(33000, ' ')), 14},
     };
     test::ExpectEachTrapsAndStays("TRIBBS.SYS", 73, cases);

@@ -85,15 +85,6 @@ TEST(UserinfoDat, MissingOrMalformedFilesEndThroughTheTrap) {
         EXPECT_EQ(d.door.rec.userName, "JOHN Q CALLER");  // DOOR.SYS was read
     }
     {
-        SCOPED_TRACE("number too large");
-        DropDoor d;
-        PutDoorSys(d);
-        std::string bad = WithLine(kFile, 10, "40000");
-        d.Put("USERINFO.DAT", bad);
-        EXPECT_EQ(d.Read(), Trapped(6, 75));
-        EXPECT_EQ(d.dir.Read("USERINFO.DAT"), bad);
-    }
-    {
         SCOPED_TRACE("its DOOR.SYS malformed");
         DropDoor d;
         d.dir.Write("DOOR.SYS", "C\r\n");

@@ -42,7 +42,9 @@ void AppendErrorLog(Door& door, std::string_view line) {
     std::string bytes(line);
     bytes += "\r\n";
     std::string path = ResolvePath(door.errorLogPath);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Without waiting: a FIFO nobody reads in the log's place must not hold the end.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644);
     if (fd < 0) return;  // the door is ending anyway; nothing better can be done here
     ssize_t n;
     do {
@@ -70,6 +72,8 @@ void ErrorTrap(Door& door, int16_t number, int16_t location) {
     console.SetAttr(PcAttr(15, 0));
     console.Write("  Aborting.......");
     console.NewLine();
+    console.Notice("ERROR! " + text + " (error " + std::to_string(number) + " at location " +
+                   std::to_string(location) + ")  Aborting");
     console.Present();
 
     WaitForKeyOrTwoSeconds(door);

@@ -144,6 +144,7 @@ void HandleCarrierLoss(Door& door) {
             console.Write(" Loading " + rec.bbsName);
             console.NewLine();
         }
+        door.console.Notice("Carrier lost ... Loading " + rec.bbsName);
         EndDoor(door, "N");
     });
 }

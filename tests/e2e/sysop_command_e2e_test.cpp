@@ -1,0 +1,116 @@
+// The sysop's own command line of the real lhall: --help, -h, --version and --check print
+// and exit without opening the caller's line, writing a file or touching HNGWRK.ERR.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/e2e/door_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace hw::e2e {
+namespace {
+
+std::set<std::string> Listing(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string() + " " +
+                     std::to_string(std::filesystem::file_size(e.path())));
+    return names;
+}
+
+class SysopCommand : public ::testing::Test {
+protected:
+    // Runs lhall with args; the sysop's terminal shows what it printed.
+    struct Ran {
+        std::optional<int> exit;
+        std::string shown;
+        std::string callerBytes;
+    };
+    Ran Run(DoorOptions options) {
+        const std::set<std::string> before = Listing(dir.path());
+        DoorRun door(dir.path(), options);
+        Ran r;
+        r.exit = door.WaitExit();
+        r.shown = door.localBytes();  // all of it: a long report scrolls off the screen
+        r.callerBytes = door.callerBytes();
+        EXPECT_EQ(Listing(dir.path()), before) << "no file is written, HNGWRK.ERR included";
+        return r;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(SysopCommand, HelpAndVersionPrintAndExitZero) {
+    WriteDoorFiles(dir.path(), DoorSysLines());
+    const std::pair<std::string, std::string> cases[] = {
+        {"--help", "Usage: lhall DOOR.CFG [/FD]"},
+        {"-h", "lhall --check DOOR.CFG [/FD]"},
+        {"--version", "Lanternhall v1.2 (Hingework 1.2)"},
+    };
+    for (const auto& [word, want] : cases) {
+        SCOPED_TRACE(word);
+        Ran r = Run({{word}, true, {}});
+        EXPECT_EQ(r.exit, 0);
+        EXPECT_NE(r.shown.find(want), std::string::npos) << r.shown;
+        EXPECT_EQ(r.shown.find("ERROR"), std::string::npos) << r.shown;
+        EXPECT_EQ(r.callerBytes, "");
+    }
+}
+
+TEST_F(SysopCommand, CheckShowsWhatTheDoorWouldUseWithoutOpeningTheLine) {
+    // The BBS wrote door.sys; the configuration names DOOR.SYS.
+    WriteDoorFiles(dir.path(), DoorSysLines(), "door.sys");
+    dir.Write("DOOR.CFG", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    Ran r = Run({{"--check", "DOOR.CFG"}, true, {}});
+    EXPECT_EQ(r.exit, 0) << r.shown;
+    for (std::string_view want : {"Drop file found: DOOR.SYS (found as", "Drop file: DOOR.SYS (kind 3)",
+                                  "line 10: Jane Roe", "security level: 100", "device: /dev/pts/",
+                                  "telnet: off", "charset: cp437", "lhall would start."})
+        EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
+    EXPECT_EQ(r.callerBytes, "") << "the caller's line is never opened";
+}
+
+TEST_F(SysopCommand, CheckOfADoor32CallerOnASocketNamesTheDescriptor) {
+    WriteDoorFiles(dir.path(),
+                   {"2", "7", "38400", "Host", "1", "Jane Roe", "JR", "10", "60", "1", "1"},
+                   "DOOR32.SYS");
+    DoorOptions options{{"--check", "DOOR.CFG"}, false, {{"HNGWRK_CHARSET", "auto"}}};
+    options.socketAs = 7;
+    Ran r = Run(options);
+    EXPECT_EQ(r.exit, 0) << r.shown;
+    for (std::string_view want : {"Drop file: DOOR32.SYS (kind 11)", "handle 7 is an inherited",
+                                  "descriptor 7: socket (not TCP)",
+                                  "charset: auto (decided when the caller connects)"})
+        EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
+    EXPECT_EQ(r.callerBytes, "");
+}
+
+TEST_F(SysopCommand, CheckSaysWhyTheDoorWouldNotStart) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no configuration named", [] {}, {"--check"}, "no configuration file was named"},
+        {"configuration missing", [] {}, {"--check", "NONE.CFG"},
+         "configuration file NONE.CFG not found"},
+        {"drop file missing", [&] { dir.Write("DOOR.CFG", "GONE.SYS\r\nB\r\nS\r\nS\r\n"); },
+         {"--check", "DOOR.CFG"}, "no drop-file format is named"},
+        {"DOOR.SYS missing", [&] { dir.Write("DOOR.CFG", "DOOR.SYS\r\nB\r\nS\r\nS\r\n"); },
+         {"--check", "DOOR.CFG"}, "drop file DOOR.SYS not found"},
+        {"short configuration", [&] { dir.Write("DOOR.CFG", "DOOR.SYS\r\n"); },
+         {"--check", "DOOR.CFG"}, "error 62 (Input Past End)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup();
+        Ran r = Run({c.args, true, {}});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.shown.find("lhall would not start: " + c.why), std::string::npos) << r.shown;
+    }
+}
+
+}  // namespace
+}  // namespace hw::e2e
