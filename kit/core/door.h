@@ -73,6 +73,10 @@ public:
     std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
     std::string errorLogPath{"HNGWRK.ERR"};
 
+    /// Run once start-up has read the drop file, before the door's first wait; empty by
+    /// default. The process wiring publishes the console for the caller's node here.
+    std::function<void(Door&)> started;
+
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 };
 

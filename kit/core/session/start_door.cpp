@@ -167,6 +167,7 @@ void StartDoor(Door& door) {
         }
 
         Complete(door);
+        if (door.started) door.started(door);
 
         UpdateStatusLine(door);
         rec.cursorRow = ClampRow(console.CursorRow());
