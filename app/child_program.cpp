@@ -17,6 +17,7 @@
 #include "kit/core/command_line.h"
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
+#include "kit/serial/caller_screen.h"
 
 extern char** environ;
 
@@ -137,6 +138,9 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
     std::error_code cwdError;
     const std::string workDir = std::filesystem::current_path(cwdError).string();
     ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
+    // The child draws on the caller's screen from the reset colour, and what it draws is
+    // none of the kit's knowledge afterwards.
+    hw::HandCallerScreenOver(door);
     const hw::ChildEnd end = RunWithTerminal(door, command, location);
     // A child door that writes the drop file back on the hang-up has done so by now.
     if (end.hungUp) hw::ActOnChildHangup(door);

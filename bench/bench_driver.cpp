@@ -236,7 +236,7 @@ public:
     // Starts the program in dir on the caller's line; tcpSide >= 0 hands that socket over as
     // standard input and output (driver mode), else the door opens the pty by name.
     Door(Kind kind, const fs::path& dir, CallerEnd& line, int tcpSide = -1,
-         std::vector<std::string> wrapper = {})
+         std::vector<std::string> wrapper = {}, std::vector<std::string> extraEnv = {})
         : kind_(kind), line_(line) {
         std::vector<std::string> words = wrapper;
         words.push_back(kind == Kind::Lhall ? gProgs.lhall : gProgs.floor);
@@ -250,6 +250,7 @@ public:
         if (tcpSide < 0) env.push_back("HNGWRK_COM1=" + line.slavePath());
         // Each run's node socket in its own directory, where a watcher finds it.
         env.push_back("HNGWRK_RUN=" + (dir / "run").string());
+        for (std::string& e : extraEnv) env.push_back(std::move(e));
         std::vector<char*> argv, envp;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -543,7 +544,7 @@ struct OutputCost {
 };
 
 // Runs the program under strace and counts the writes on the line up to the prompt.
-std::optional<OutputCost> MeasureOutput(Kind kind) {
+std::optional<OutputCost> MeasureOutput(Kind kind, std::vector<std::string> env = {}) {
     if (gProgs.strace.empty()) return std::nullopt;
     fs::path dir = RunDir(std::string("output-") + Name(kind));
     fs::path log = gRoot / (std::string("strace-") + Name(kind));
@@ -552,7 +553,8 @@ std::optional<OutputCost> MeasureOutput(Kind kind) {
     {
         Door door(kind, dir, *line, -1,
                   {gProgs.strace, "-qq", "-e", "trace=openat,write,writev", "-e", "signal=none",
-                   "-xx", "-s", "4096", "-o", log.string()});
+                   "-xx", "-s", "4096", "-o", log.string()},
+                  std::move(env));
         if (!door.WaitPrompt(20000)) Die("no prompt under strace");
         // The traced program is strace's child; a hang-up ends it and then strace.
         std::string children = ReadFile("/proc/" + std::to_string(door.pid()) + "/task/" +
@@ -597,6 +599,97 @@ std::optional<OutputCost> MeasureOutput(Kind kind) {
     }
     if (kind == Kind::Floor) cost.rowBytes = 0;  // the floor writes the whole menu at once
     return cost;
+}
+
+struct PerKey {
+    double syscalls{-1};  ///< system calls per key; -1 without strace
+    double bytes{0};      ///< bytes the caller received per key
+};
+
+// System calls and bytes per echoed key in steady typing (keys 5-35 ms apart) and in bursts
+// (four keys in one write). strace is attached by pid only once the prompt is up, so start-up
+// is not counted, and detached (SIGINT) after the keys; tracing slows every call but does not
+// change how many there are. A wait that ends at its deadline (the loop's own timer) and the
+// calls after it until the next wait are idle work, not the keys', and are left out. Without
+// strace only the bytes are measured.
+enum class Transport { PtyByName, PtyHandedOver, Tcp };
+
+PerKey MeasurePerKey(Kind kind, Transport how, bool burst, std::vector<std::string> env) {
+    fs::path dir = RunDir(std::string("perkey-") + Name(kind));
+    int side = -1;
+    auto line = how == Transport::Tcp ? CallerEnd::Tcp(side) : CallerEnd::Pty();
+    // Handed over: the door gets the pty as standard input and output, shared with the BBS.
+    if (how == Transport::PtyHandedOver) side = ::open(line->slavePath().c_str(), O_RDWR | O_NOCTTY);
+    Door door(kind, dir, *line, side, {}, std::move(env));
+    if (!door.WaitPrompt()) Die("no prompt");
+    line->ReadSome(50);
+    fs::path log = gRoot / (std::string("perkey-strace-") + Name(kind));
+    pid_t tracer = -1;
+    if (!gProgs.strace.empty()) {
+        std::string pid = std::to_string(door.pid()), out = log.string();
+        char* argv[] = {gProgs.strace.data(), const_cast<char*>("-qq"), const_cast<char*>("-f"),
+                        const_cast<char*>("-e"), const_cast<char*>("signal=none"),
+                        const_cast<char*>("-p"), pid.data(), const_cast<char*>("-o"), out.data(),
+                        nullptr};
+        tracer = ::fork();
+        if (tracer == 0) {
+            int devnull = ::open("/dev/null", O_RDWR);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        // Attached once the door's status names a tracer.
+        for (int i = 0; i < 500; ++i) {
+            if (StatusKb(door.pid(), "TracerPid:") > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    static const char kKeys[] = "abcdeghijklnoprstuvwxyz";
+    // 40 keys fit the answer line after the prompt: a wrap at the margin is more output,
+    // not the cost of a key. The counts do not vary from run to run as times do.
+    const int keys = 40;
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> gapMs(5, 35);
+    line->received().clear();
+    for (int i = 0; i < keys; i += burst ? 4 : 1) {
+        std::string typed;
+        for (int k = 0; k < (burst ? 4 : 1); ++k) typed += kKeys[size_t(i + k) % (sizeof kKeys - 1)];
+        size_t from = line->received().size();
+        line->Send(typed);
+        if (!line->WaitFor(typed.substr(typed.size() - 1), from, 5000)) Die("no echo");
+        int64_t until = NowNs() + int64_t(gapMs(rng)) * 1000000;
+        while (NowNs() < until) line->ReadSome(static_cast<int>((until - NowNs()) / 1000000));
+    }
+    line->ReadSome(50);
+    PerKey r;
+    r.bytes = double(line->received().size()) / keys;
+    if (tracer > 0) {
+        ::kill(tracer, SIGINT);
+        int status = 0;
+        ::waitpid(tracer, &status, 0);
+        std::istringstream in(ReadFile(log));
+        int64_t calls = 0;
+        bool idle = false;
+        for (std::string l; std::getline(in, l);) {
+            size_t open = l.find('(');
+            // The wait in progress at the detach is the next key's, not one of these keys'.
+            if (open == std::string::npos || l.rfind("+++", 0) == 0 || l.find("resumed>") != std::string::npos ||
+                l.find("<detached") != std::string::npos)
+                continue;
+            std::string name = l.substr(0, open);
+            if (size_t blank = name.rfind(' '); blank != std::string::npos) name = name.substr(blank + 1);
+            if (name == "ppoll" || name == "poll" || name == "epoll_wait" || name == "select") {
+                size_t eq = l.rfind(") = ");
+                idle = eq != std::string::npos && l.compare(eq + 4, 2, "0 ") == 0;
+                if (idle) continue;
+            }
+            if (!idle) ++calls;
+        }
+        r.syscalls = double(calls) / keys;
+    }
+    return r;
 }
 
 struct HangupResult {
@@ -700,7 +793,7 @@ int main(int argc, char** argv) {
         else if (a == "--only" && i + 1 < argc)
             gOnly = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...]\n",
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,9]\n",
                          argv[0]);
             return 2;
         }
@@ -781,6 +874,14 @@ int main(int argc, char** argv) {
                    Ratio(ol->drawWrites, of->drawWrites), "3 entries + clear + prompt = 5",
                    ol->drawWrites == 5);
         }
+        auto oc = MeasureOutput(Kind::Lhall, {"HNGWRK_OUTPUT=compact"});
+        if (oc && of) {
+            AddRow("4 bytes for the whole menu draw, compact",
+                   Fmt("%.0f writes", oc->drawWrites) + Fmt(", %.0f B", double(oc->drawBytes)),
+                   Fmt("%.0f B", double(of->drawBytes)),
+                   Ratio(double(oc->drawBytes), double(of->drawBytes)), "<= 1.2x",
+                   double(oc->drawBytes) <= 1.2 * double(of->drawBytes));
+        }
     }
 
     // 5. memory
@@ -825,15 +926,42 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 8. a sysop attached: the door's idle cost and echo with one watcher, beside none. The
-    // floor column holds the same door with nobody attached.
+    // 8. system calls and bytes per echoed key
     if (Wanted('8')) {
+        struct Way {
+            const char* name;
+            Transport how;
+        };
+        for (Way w : {Way{"pty by name", Transport::PtyByName}, Way{"pty handed over", Transport::PtyHandedOver},
+                      Way{"TCP", Transport::Tcp}}) {
+            for (bool burst : {false, true}) {
+                const std::string way = std::string(w.name) + (burst ? ", bursts of 4" : ", steady");
+                PerKey f = MeasurePerKey(Kind::Floor, w.how, burst, {});
+                for (const char* mode : {"exact", "compact"}) {
+                    PerKey l = MeasurePerKey(Kind::Lhall, w.how, burst, {std::string("HNGWRK_OUTPUT=") + mode});
+                    const double limit = w.how == Transport::Tcp ? 3 : 4;
+                    if (l.syscalls >= 0) {
+                        AddRow("8 system calls per key, " + way + ", " + mode, Fmt("%.2f", l.syscalls),
+                               Fmt("%.2f", f.syscalls), Ratio(l.syscalls, f.syscalls),
+                               Fmt("<= %.0f", limit), l.syscalls <= limit);
+                    }
+                    const bool compact = std::string_view(mode) == "compact";
+                    AddRow("8 bytes per key, " + way + ", " + mode, Fmt("%.2f", l.bytes), Fmt("%.2f", f.bytes),
+                           Ratio(l.bytes, f.bytes), compact ? "<= 4" : "-", !compact || l.bytes <= 4);
+                }
+            }
+        }
+    }
+
+    // 9. a sysop attached: the door's idle cost and echo with one watcher, beside none. The
+    // floor column holds the same door with nobody attached.
+    if (Wanted('9')) {
         IdleResult none = MeasureIdle(Kind::Lhall), one = MeasureIdle(Kind::Lhall, true);
-        AddRow("8 idle, one sysop attached, % of a core", Fmt("%.4f %%", one.corePercent),
+        AddRow("9 idle, one sysop attached, % of a core", Fmt("%.4f %%", one.corePercent),
                Fmt("%.4f %% (none)", none.corePercent),
                Fmt("%+.4f points", one.corePercent - none.corePercent), "within 0.01 points",
                one.corePercent - none.corePercent <= 0.01);
-        AddRow("8 idle wake-ups per second, one attached", Fmt("%.2f", one.wakeupsPerSecond),
+        AddRow("9 idle wake-ups per second, one attached", Fmt("%.2f", one.wakeupsPerSecond),
                Fmt("%.2f (none)", none.wakeupsPerSecond),
                Fmt("%+.2f", one.wakeupsPerSecond - none.wakeupsPerSecond), "<= 1 per second",
                one.wakeupsPerSecond <= 1.0);
@@ -848,7 +976,7 @@ int main(int argc, char** argv) {
             (attach ? watched : alone) = EchoLatencies(*line, gSet.nodeKeys, 77);
         }
         const double a = Percentile(alone, 0.5), w = Percentile(watched, 0.5);
-        AddRow("8 echo median, one sysop attached", Fmt("%.1f us", w), Fmt("%.1f us (none)", a),
+        AddRow("9 echo median, one sysop attached", Fmt("%.1f us", w), Fmt("%.1f us (none)", a),
                Ratio(w, a), "<= 1.2x of none attached", w <= 1.2 * a);
     }
 

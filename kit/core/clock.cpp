@@ -20,7 +20,7 @@ LocalTime SystemClock::Local() {
                      parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
-int SystemClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
     timespec ts{};
     timespec* tsp = nullptr;
     if (deadlineMs >= 0) {

@@ -26,7 +26,19 @@ public:
     /// Blocks until one of fds is ready or the monotonic deadline (NowMs value; -1 = none)
     /// passes; fills revents and returns the number of ready descriptors (0 at the deadline).
     /// An interrupting signal returns -1 so the caller can look at the signal flag.
-    virtual int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) = 0;
+    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+        ++waits_;
+        return Wait(fds, deadlineMs);
+    }
+    /// Waits begun so far. What the line learned at a look holds until the next wait (or a
+    /// little time), so the passes between two waits need not ask the descriptor again.
+    uint64_t WaitCount() const { return waits_; }
+
+protected:
+    virtual int Wait(std::span<pollfd> fds, int64_t deadlineMs) = 0;
+
+private:
+    uint64_t waits_{0};
 };
 
 /// The real clock: steady clock, localtime_r and ppoll.
@@ -34,7 +46,9 @@ class SystemClock final : public Clock {
 public:
     int64_t NowMs() override;
     LocalTime Local() override;
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override;
+
+protected:
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
 };
 
 }  // namespace hw

@@ -35,6 +35,16 @@ struct DropFileState {
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
 };
 
+/// What the kit knows of the caller's screen, so that compact output can leave out what it
+/// already shows (kit/serial/caller_screen.h keeps it).
+struct CallerScreenState {
+    bool compact{false};      ///< leave out a cursor move or colour already in effect
+    bool cursorKnown{false};
+    int16_t row{0}, col{0};
+    std::string sgr;          ///< the colour sequence in effect; "" when unknown
+    bool owesReset{false};    ///< a closing reset was left out; exact output has reset colour
+};
+
 class Door;
 
 /// The two moments at which a kit routine hands over to the door's session (start-up,
@@ -72,6 +82,7 @@ public:
     DropFileState drop;
     std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
     std::string errorLogPath{"HNGWRK.ERR"};
+    CallerScreenState callerScreen;
 
     /// Run once start-up has read the drop file, before the door's first wait; empty by
     /// default. The process wiring publishes the console for the caller's node here.

@@ -8,6 +8,7 @@
 
 #include "kit/console/status_lines.h"
 #include "kit/core/numbers.h"
+#include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
 
 namespace hw {
@@ -113,7 +114,37 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
 // The line's part of a piece of output; nothing is sent in local mode.
 void SendToCaller(Door& door, std::string_view bytes) {
     if (door.rec.localMode || bytes.empty()) return;
-    SerialWrite(door, bytes);
+    SerialWriteBuilt(door, bytes);
+}
+
+bool Printable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+// The caller's copy of DisplayText's output in compact form: the cursor move and the
+// leading colour only when the caller's screen needs them, the closing reset left out
+// while the kit still knows the colour. w starts with its colour lead (none when the
+// caller takes no colour).
+std::string CompactForm(Door& door, const std::string& w, const std::string& lead,
+                        const std::string& text, const std::string& plain) {
+    const CallerRecord& r = door.rec;
+    std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
+    if (plain.empty() && (!r.ansiMode || w.size() == lead.size())) {
+        // Nothing drawn: exact output only ends in the reset colour, which can be owed.
+        return out + CloseColour(door, true);
+    }
+    bool clean = Printable(text);
+    if (r.ansiMode) {
+        out += ColourTo(door, lead);
+        out.append(w, lead.size());
+    } else {
+        out += SettleColour(door);
+        out += plain;
+        clean = clean && !door.callerScreen.sgr.empty();
+    }
+    out += CloseColour(door, clean);
+    CursorAdvanced(door, plain, clean);
+    return out;
 }
 
 void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
@@ -159,14 +190,28 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         out += kReset;
     } else {
         out = plain;
+        if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
+    }
+    // Compact output is built from the same pieces; the local screen always gets the exact
+    // bytes, and in exact mode nothing else is done.
+    std::string toCaller;
+    if (r.ansiTerminal && door.callerScreen.compact) {
+        std::string lead = r.ansiMode ? Prefix(door, fg, bg, blink != 0) : std::string();
+        if (w.starts_with(lead)) {
+            toCaller = CompactForm(door, w, lead, text, plain);
+        } else {
+            toCaller = BeforeForeignOutput(door) + out;  // not the writer's usual shape
+        }
+    } else {
+        toCaller = out;
     }
 
     // The caller's copy goes first: the caller waits on the line for an echo, while the
     // local screen is drawn when the door next waits. Neither side can see the other's order.
     if (beep != 0) {
-        SendToCaller(door, out + '\a');
+        SendToCaller(door, toCaller + '\a');
     } else {
-        SendToCaller(door, out);
+        SendToCaller(door, toCaller);
     }
     if (r.localDisplay) {
         door.console.SetCursor(r.cursorRow, r.cursorCol);
@@ -249,7 +294,9 @@ void NewLines(Door& door, int16_t count) {
     Guard(door, [&] {
         if (count < 1) return;
         CallerRecord& r = door.rec;
-        std::string toCaller;
+        // A scrolled line is cleared in the colour in effect: compact output pays its reset.
+        std::string toCaller = SettleColour(door);
+        bool scrolled = false;
         for (int i = 0; i < count; ++i) {
             toCaller += "\r\n";
             if (r.localDisplay) door.console.NewLine();
@@ -259,8 +306,10 @@ void NewLines(Door& door, int16_t count) {
                 // answers a lone Enter, which the caller's terminal has already moved on.
                 if (r.inputText != "\r") toCaller += "\r\n";
                 r.cursorRow = kLastRow;
+                scrolled = true;
             }
         }
+        CursorLinesDown(door, count, scrolled);
         SendToCaller(door, toCaller);
         r.cursorCol = 1;
     });
@@ -279,8 +328,18 @@ void ClearScreen(Door& door, int16_t& bg) {
         // ESC[H after the clear: BBS terminals home the cursor on ESC[2J by themselves,
         // VT100-style ones (xterm, the Linux console) leave it where it was, and
         // everything the kit writes next at "its" cursor (1, 1) would start there instead.
-        std::string clear = ColorSequence(door, 15, bg) + "\x1b[2J\x1b[H";
-        SendToCaller(door, r.ansiTerminal ? std::string_view(clear) : std::string_view("\f"));
+        const std::string colour = ColorSequence(door, 15, bg);
+        std::string clear = colour + "\x1b[2J\x1b[H";
+        if (!r.ansiTerminal) {
+            SendToCaller(door, "\f");
+            BeforeForeignOutput(door);
+        } else if (door.callerScreen.compact) {
+            std::string toCaller = ColourTo(door, colour) + "\x1b[2J\x1b[H";
+            CursorTo(door, 1, 1);
+            SendToCaller(door, toCaller);
+        } else {
+            SendToCaller(door, clear);
+        }
 
         if (r.localDisplay) {
             door.console.SetCursor(1, 1);

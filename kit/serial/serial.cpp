@@ -3,6 +3,10 @@
 // parity, baud and flow arguments are accepted for the kit's calling order and not used.
 #include "kit/serial/serial.h"
 
+#include <string>
+
+#include "kit/serial/caller_screen.h"
+
 namespace hw {
 
 void SerialOpen(Door& door, int16_t port, int16_t& word, int16_t /*dataBits*/, int16_t /*parity*/,
@@ -38,6 +42,17 @@ void SerialSetDtr(Door& door, int16_t on) {
 }
 
 void SerialWrite(Door& door, std::string_view bytes) {
+    Guard(door, [&] {
+        std::string owed = BeforeForeignOutput(door);
+        if (owed.empty()) {
+            door.line.Write(bytes);
+        } else {
+            door.line.Write(owed.append(bytes));
+        }
+    });
+}
+
+void SerialWriteBuilt(Door& door, std::string_view bytes) {
     Guard(door, [&] { door.line.Write(bytes); });
 }
 

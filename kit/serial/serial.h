@@ -17,6 +17,10 @@ bool SerialDataWaiting(Door& door);
 int16_t SerialReadByte(Door& door);
 bool SerialCarrierLost(Door& door);
 void SerialSetDtr(Door& door, int16_t on);
+/// Output the kit did not build for the caller's screen model: compact output first pays the
+/// colour reset it left out, and forgets the caller's cursor and colour.
 void SerialWrite(Door& door, std::string_view bytes);
+/// Output the display writer built and accounted for in door.callerScreen.
+void SerialWriteBuilt(Door& door, std::string_view bytes);
 
 }  // namespace hw

@@ -10,8 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <string>
 
 #include "kit/core/signals.h"
 
@@ -20,23 +21,8 @@ namespace {
 
 constexpr std::size_t kMaxBuffered = 64 * 1024;
 
-// O_NONBLOCK belongs to the open file, which the BBS (and any program the door runs) may
-// share; it is set only for the duration of one call and then put back as it was.
-class NonBlocking {
-public:
-    explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-    }
-    ~NonBlocking() {
-        if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_);
-    }
-    NonBlocking(const NonBlocking&) = delete;
-    NonBlocking& operator=(const NonBlocking&) = delete;
-
-private:
-    int fd_;
-    int flags_;
-};
+// The most a write to a shared blocking descriptor takes at once (see StreamLine::Put).
+constexpr std::size_t kSharedWritePiece = 256;
 
 bool HasModemLines(int fd) {
     int bits = 0;
@@ -58,6 +44,19 @@ bool IsTcpSocket(int fd) {
 
 StreamLine::~StreamLine() { Detach(); }
 
+namespace {
+
+// A second open file of the same terminal or pipe, the line's own: O_NONBLOCK set on it
+// for good changes nothing the BBS (or a program the door runs) shares, so no call needs
+// the flags set and put back around it. -1 where the system refuses one (an exclusive
+// serial line, a socket, no /proc): the shared descriptor is then used with care.
+int OwnNonBlockingCopy(int fd, int access) {
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
 void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     Detach();
     ownNonBlockingFile_ = ownNonBlockingFile;
@@ -73,13 +72,40 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     modemLines_ = isatty(inFd) && HasModemLines(inFd);
     hungUp_ = false;
     notice_ = false;
+    looked_ = roomSeen_ = false;
+
+    readFd_ = inFd;
+    writeFd_ = outFd;
+    readNonBlocking_ = inSocket_ || ownNonBlockingFile;  // a socket is read with MSG_DONTWAIT
+    writeNonBlocking_ = outSocket_ || ownNonBlockingFile;
+    if (!readNonBlocking_ && sameFile_ && !outSocket_) {
+        ownRead_ = Fd(OwnNonBlockingCopy(inFd, O_RDWR));
+        if (ownRead_.get() >= 0) {
+            readFd_ = writeFd_ = ownRead_.get();
+            readNonBlocking_ = writeNonBlocking_ = true;
+        }
+    } else {
+        // Apart, each end gets its own copy in its own direction: a pipe copy opened for
+        // both would be a writer of its own input, and end of file would never come.
+        if (!readNonBlocking_ && (ownRead_ = Fd(OwnNonBlockingCopy(inFd, O_RDONLY))).get() >= 0) {
+            readFd_ = ownRead_.get();
+            readNonBlocking_ = true;
+        }
+        if (!writeNonBlocking_ && (ownWrite_ = Fd(OwnNonBlockingCopy(outFd, O_WRONLY))).get() >= 0) {
+            writeFd_ = ownWrite_.get();
+            writeNonBlocking_ = true;
+        }
+    }
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
 }
 
 void StreamLine::Detach() {
-    inFd_ = outFd_ = -1;
+    ownRead_.Close();
+    ownWrite_.Close();
+    inFd_ = outFd_ = readFd_ = writeFd_ = -1;
     notice_ = false;
+    looked_ = false;
 }
 
 void StreamLine::HangUp() {
@@ -87,24 +113,58 @@ void StreamLine::HangUp() {
     notice_ = true;
 }
 
+bool StreamLine::Fresh() {
+    return looked_ && clock_.WaitCount() == lookWait_ && clock_.NowMs() - lookMs_ < kLookTrustMs;
+}
+
+// The descriptor has just been emptied; on a line with modem lines DCD is read at the same
+// moment, so that carrier costs one call per look rather than one per question.
+void StreamLine::MarkLooked() {
+    if (modemLines_) {
+        int bits = 0;
+        if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
+            HangUp();
+            return;
+        }
+    }
+    looked_ = true;
+    lookWait_ = clock_.WaitCount();
+    lookMs_ = clock_.NowMs();
+}
+
+// One read without waiting. A descriptor shared with the BBS and no copy of it is polled
+// first and read only when poll says a read will not block (a raw terminal's read then
+// returns what is there); the same poll tells whether a write would find room (see Put).
+// With nothing there, a hang-up it reports is returned as end of file.
+ssize_t StreamLine::Receive(char* buf, std::size_t size) {
+    if (inSocket_) return recv(readFd_, buf, size, MSG_DONTWAIT);
+    if (readNonBlocking_) return read(readFd_, buf, size);
+    const bool oneFile = sameFile_ && !writeNonBlocking_ && !outSocket_;
+    pollfd p{readFd_, static_cast<short>(POLLIN | POLLRDHUP | (oneFile ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, 0) < 0) return -1;
+    roomSeen_ = oneFile && (p.revents & POLLOUT);
+    if (p.revents & POLLIN) return read(readFd_, buf, size);
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return 0;
+    errno = EAGAIN;
+    return -1;
+}
+
 // Reads what the line has now, without waiting. End of file, EIO (a pty whose other end
 // closed), a reset socket and every other read failure mean the caller is gone. A read
 // that returns less than it asked for has taken everything there was, so the common case
-// of one key costs one read. Returns whether the descriptor answered (bytes, or none yet).
-bool StreamLine::Fill() {
+// of one key costs one read; until the next wait, what it found is trusted (Fresh) unless
+// force asks again. Returns whether the descriptor answered (bytes, or none yet).
+bool StreamLine::Fill(bool force) {
     if (!IsOpen() || hungUp_) return false;
+    if (!force && Fresh()) return true;
     if (readPos_ == input_.size()) {
         input_.clear();
         readPos_ = 0;
     }
-    // A socket is read with MSG_DONTWAIT, which needs no change of the shared file flags;
-    // a device the line opened itself is non-blocking for good.
-    std::optional<NonBlocking> nb;
-    if (!inSocket_ && !ownNonBlockingFile_) nb.emplace(inFd_);
     char buf[4096];
     bool got = false;
     while (input_.size() - readPos_ < kMaxBuffered) {
-        ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
+        ssize_t n = Receive(buf, sizeof buf);
         if (n > 0) {
             got = true;
             std::string_view bytes(buf, static_cast<std::size_t>(n));
@@ -116,14 +176,20 @@ bool StreamLine::Fill() {
             } else {
                 input_.append(bytes);
             }
-            if (static_cast<std::size_t>(n) < sizeof buf) return true;
+            if (static_cast<std::size_t>(n) < sizeof buf) {
+                MarkLooked();
+                return true;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) {
             if (HangupSignalled()) return got;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            MarkLooked();
+            return true;
+        }
         HangUp();
         return false;
     }
@@ -138,6 +204,8 @@ bool StreamLine::Gone(bool lookAtDescriptor) {
         HangUp();
         return true;
     }
+    // A look moments ago found the line alive; for a separate output it saw only the input.
+    if (Fresh() && (sameFile_ || !lookAtDescriptor)) return false;
     if (modemLines_) {
         int bits = 0;
         if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
@@ -162,7 +230,7 @@ bool StreamLine::Gone(bool lookAtDescriptor) {
 void StreamLine::PurgeInput() {
     if (!IsOpen()) return;
     if (isatty(inFd_)) tcflush(inFd_, TCIFLUSH);
-    Fill();  // a socket or pipe is drained; telnet negotiation in it is still answered
+    Fill(/*force=*/true);  // a socket or pipe is drained; telnet negotiation in it is still answered
     input_.clear();
     readPos_ = 0;
 }
@@ -220,14 +288,9 @@ void StreamLine::Write(std::string_view bytes) {
 // One write() for the whole buffer when the line takes it; otherwise waits for room, each
 // wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
 void StreamLine::Send(std::string_view bytes) {
-    std::optional<NonBlocking> nb;
-    if (!outSocket_ && !ownNonBlockingFile_) nb.emplace(outFd_);
     int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
     while (!bytes.empty()) {
-        // On a socket the failure must come back as EPIPE even where SIGPIPE is not handled,
-        // and MSG_DONTWAIT keeps the shared file flags as they are.
-        ssize_t n = outSocket_ ? send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(outFd_, bytes.data(), bytes.size());
+        ssize_t n = Put(bytes);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             deadline = clock_.NowMs() + kWriteStallLimitMs;
@@ -239,7 +302,7 @@ void StreamLine::Send(std::string_view bytes) {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (clock_.NowMs() >= deadline) break;
-            pollfd p{outFd_, POLLOUT, 0};
+            pollfd p{writeFd_, POLLOUT, 0};
             int ready = clock_.WaitReadable({&p, 1}, deadline);
             if (ready < 0 && HangupSignalled()) break;
             if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
@@ -248,6 +311,33 @@ void StreamLine::Send(std::string_view bytes) {
         break;  // EPIPE, EIO, ECONNRESET and the like: the other end is gone
     }
     if (!bytes.empty()) HangUp();
+}
+
+// One write without waiting for room. On a socket the failure must come back as EPIPE even
+// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
+// A descriptor shared with the BBS and no copy of it is written only once poll reports
+// room, and then a piece small enough for the room poll promises (a terminal reports it
+// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
+ssize_t StreamLine::Put(std::string_view bytes) {
+    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
+    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
+    // Room the last look saw, moments ago, takes one piece; then poll asks again.
+    const bool room = roomSeen_ && Fresh();
+    roomSeen_ = false;
+    if (room) return write(writeFd_, bytes.data(), piece);
+    pollfd p{writeFd_, POLLOUT, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) return -1;
+    if (ready == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (!(p.revents & POLLOUT)) {
+        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
+        return -1;
+    }
+    return write(writeFd_, bytes.data(), piece);
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -1,15 +1,19 @@
 // stream_line — the caller's line over open descriptors, whatever they are (serial device,
 // pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
 // carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
-// on a TCP socket. It never opens or closes a descriptor: DeviceLine and DescriptorLine
-// decide where the descriptors come from and what closing means.
+// on a TCP socket. It never closes a descriptor it was given (DeviceLine and DescriptorLine
+// decide where they come from and what closing means); it only opens its own non-blocking
+// copy of a shared terminal or pipe, so a key costs a wait, one read and one write.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "kit/core/clock.h"
+#include "kit/core/files.h"
 #include "kit/core/line.h"
 #include "kit/serial/telnet.h"
 
@@ -25,6 +29,11 @@ public:
     /// half a minute is longer than any caller pauses a screen on purpose, and short
     /// enough that the sysop gets the door back.
     static constexpr int64_t kWriteStallLimitMs = 30'000;
+    /// How long what one look at the input found (nothing more waiting, carrier up) is
+    /// trusted when no wait has been made since: the passes of the door's loop between two
+    /// waits then ask the descriptor nothing. A caller's next key wakes the wait at once;
+    /// a loop that never waits (a file shown to the end) sees a key this much later.
+    static constexpr int64_t kLookTrustMs = 20;
 
     /// The clock is used for the bounded waits of a write.
     explicit StreamLine(Clock& clock) : clock_(clock) {}
@@ -59,15 +68,29 @@ protected:
     int outFd() const { return outFd_; }
 
 private:
-    bool Fill();
+    bool Fill(bool force = false);
+    ssize_t Receive(char* buf, std::size_t size);
+    bool Fresh();
+    void MarkLooked();
     void HangUp();
     bool Gone(bool lookAtDescriptor = true);
     void Send(std::string_view bytes);
+    ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
 
     Clock& clock_;
     int inFd_{-1};
     int outFd_{-1};
+    int readFd_{-1};   ///< what reads use: inFd_, or the line's own non-blocking copy of it
+    int writeFd_{-1};  ///< likewise for writes
+    Fd ownRead_;   ///< the copies the line opened (closed at Detach); none when -1
+    Fd ownWrite_;
+    bool readNonBlocking_{false};   ///< reads and writes need no flag change around them
+    bool writeNonBlocking_{false};
+    bool looked_{false};  ///< the last look emptied the descriptor and found carrier up
+    bool roomSeen_{false};  ///< that look saw room for output on a shared descriptor
+    uint64_t lookWait_{0};
+    int64_t lookMs_{0};
     bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};

@@ -24,6 +24,12 @@ std::string SetDropFile(Door& door, const std::string& path) {
     return path;
 }
 
+EnvLookup ExactOutput(EnvLookup env) {
+    return [env = std::move(env)](std::string_view name) {
+        return name == "HNGWRK_OUTPUT" ? std::string("exact") : env(name);
+    };
+}
+
 std::string Trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;

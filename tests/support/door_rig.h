@@ -66,6 +66,10 @@ struct PtyLine {
     SystemSerialPort port;
 };
 
+/// env, but HNGWRK_OUTPUT is "exact": the rigs' output is the worked examples' byte for byte
+/// whatever the connect speed; a test of compact output sets its own lookup.
+EnvLookup ExactOutput(EnvLookup env);
+
 /// Points door's drop path at path the way start-up leaves it; returns path.
 std::string SetDropFile(Door& door, const std::string& path);
 
@@ -88,6 +92,7 @@ public:
           door(clock, PortOf(line), console, std::move(options.args), SessionHooks()) {
         door.errorLogPath = dir.File("HNGWRK.ERR");
         if constexpr (L == LineKind::Pty) door.env = line.Env();
+        door.env = ExactOutput(std::move(door.env));
         if (options.openLine) {
             int16_t word = 0;
             PortOf(line).Open(1, word, false);

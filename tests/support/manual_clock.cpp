@@ -52,7 +52,7 @@ bool IsPidFd(int fd) {
 
 }  // namespace
 
-int ManualClock::WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+int ManualClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
     ++waits;
     if (onWait) onWait();
     for (const pollfd& p : fds) polled.push_back(p.fd);

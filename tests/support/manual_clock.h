@@ -20,7 +20,6 @@ public:
     explicit ManualClock(int hour = 10, int minute = 0, int second = 0);
     int64_t NowMs() override { return nowMs_; }
     LocalTime Local() override;
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) override;
 
     /// Moves time forward (across midnight into the next day as needed), outside any wait
     /// (a child program running, say).
@@ -40,6 +39,9 @@ public:
     /// way of making something happen just as the door goes to sleep).
     std::function<void()> onWait;
     std::vector<int> polled;  ///< every descriptor handed to a wait, in order
+
+protected:
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
 
 private:
     static constexpr int64_t kOriginMs = 1'000'000;

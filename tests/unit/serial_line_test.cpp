@@ -38,13 +38,23 @@ bool Readable(int fd, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) == 1;
 }
 
+// Waits (bounded, in real time) for the line's input, the way the door does: through its
+// clock, after which the line looks at the descriptor again. A test clock's own wait does
+// not sleep, so the real wait comes first.
+bool AwaitInput(Clock& clock, int fd, int timeoutMs) {
+    bool ready = Readable(fd, timeoutMs);
+    pollfd p{fd, POLLIN, 0};
+    clock.WaitReadable({&p, 1}, clock.NowMs());
+    return ready;
+}
+
 // Reads what the line has, waiting (bounded) for the line to become readable.
-std::string ReadLine(SerialPort& line, std::size_t want) {
+std::string ReadLine(Clock& clock, SerialPort& line, std::size_t want) {
     std::string got;
     for (int rounds = 0; rounds < 20; ++rounds) {
         for (int b; (b = line.ReadByte()) >= 0;) got += static_cast<char>(b);
         if (got.size() >= want) break;
-        Readable(line.PollFd(), 100);
+        AwaitInput(clock, line.PollFd(), 100);
     }
     return got;
 }
@@ -102,13 +112,13 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackAtTheEnd) {
 
         // The caller's keys arrive untranslated, and the tty driver echoes none of them.
         pty.WriteMaster("ab\r\xe9");
-        EXPECT_EQ(ReadLine(*line, 4), "ab\r\xe9");
+        EXPECT_EQ(ReadLine(clock, *line, 4), "ab\r\xe9");
         if (!kind.softwareFlow) {
             // Ctrl-S and Ctrl-Q are keys, and output after a Ctrl-S still goes out.
             pty.WriteMaster("\x13q\x11");
-            EXPECT_EQ(ReadLine(*line, 3), "\x13q\x11");
+            EXPECT_EQ(ReadLine(clock, *line, 3), "\x13q\x11");
             pty.WriteMaster("\x13");
-            EXPECT_EQ(ReadLine(*line, 1), "\x13");
+            EXPECT_EQ(ReadLine(clock, *line, 1), "\x13");
             line->Write("on");
             EXPECT_EQ(pty.ReadMaster(2), "on");
         }
@@ -118,7 +128,7 @@ TEST(SerialLine, PtyCarriesBytesBothWaysRawAndIsPutBackAtTheEnd) {
         EXPECT_EQ(pty.ReadMaster(8), "hi\n\x1b[1m\xdb");
 
         pty.WriteMaster("zz");
-        ASSERT_TRUE(Readable(line->PollFd(), 2000));
+        ASSERT_TRUE(AwaitInput(clock, line->PollFd(), 2000));
         line->PurgeInput();
         EXPECT_FALSE(line->DataWaiting());
         EXPECT_EQ(line->ReadByte(), -1);
@@ -159,7 +169,7 @@ TEST(SerialLine, ClosingAndReopeningNeverHangsUpTheCaller) {
         EXPECT_FALSE(pty.MasterSeesHangup(0));
         ASSERT_TRUE(line->Open(1, word, false));
         pty.WriteMaster("k");
-        EXPECT_EQ(ReadLine(*line, 1), "k");
+        EXPECT_EQ(ReadLine(clock, *line, 1), "k");
         line->Write("ok");
         EXPECT_EQ(pty.ReadMaster(2), "ok");
         EXPECT_FALSE(line->CarrierLost());
@@ -220,7 +230,7 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         ASSERT_TRUE(line.Open(1, word, true));
         if (!c.callerSends.empty()) {
             pty.WriteMaster(c.callerSends);
-            EXPECT_EQ(ReadLine(line, 1), "k");
+            EXPECT_EQ(ReadLine(clock, line, 1), "k");
         }
         int64_t start = clock.NowMs();
         line.Write(std::string(c.bytes, 'y'));
@@ -231,6 +241,77 @@ TEST(SerialLine, WriteThatStaysStalledGivesUpAfterTheLimit) {
         EXPECT_TRUE(line.TakeCarrierNotice());
         EXPECT_TRUE(line.CarrierLost());
         EXPECT_LT(pty.DrainMaster().size(), c.bytes);
+    }
+}
+
+// The BBS may share the open file of the line it hands over: its flags stay as they were,
+// also while the door reads, and while a write waits for room.
+TEST(SerialLine, HandedOverLineKeepsTheSharedFileFlags) {
+    test::ManualClock clock;
+    test::PtyPair pty;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    struct Case {
+        std::string_view name;
+        int inFd, outFd, callerIn, callerOut;
+    };
+    const Case cases[] = {
+        {"pty", pty.slave(), pty.slave(), pty.master(), pty.master()},
+        {"pipes", in[0], out[1], in[1], out[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int inFlags = ::fcntl(c.inFd, F_GETFL), outFlags = ::fcntl(c.outFd, F_GETFL);
+        bool changed = false;
+        int waits = 0;
+        clock.onWait = [&] {
+            ++waits;
+            changed = changed || ::fcntl(c.inFd, F_GETFL) != inFlags || ::fcntl(c.outFd, F_GETFL) != outFlags;
+        };
+        DescriptorLine line(clock, c.inFd, c.outFd);
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        ASSERT_EQ(::write(c.callerIn, "key", 3), 3);
+        EXPECT_EQ(ReadLine(clock, line, 3), "key");
+        line.Write("echo");
+        EXPECT_EQ(ReadFd(c.callerOut, 4), "echo");
+        // The caller stops reading: the write waits for room until the stall limit.
+        line.Write(std::string(1 << 20, 'y'));
+        EXPECT_TRUE(line.TakeCarrierNotice());
+        EXPECT_GE(waits, 1) << "the write waited for room";
+        EXPECT_FALSE(changed) << "flags changed while the line was in use";
+        EXPECT_EQ(::fcntl(c.inFd, F_GETFL), inFlags);
+        EXPECT_EQ(::fcntl(c.outFd, F_GETFL), outFlags);
+        EXPECT_FALSE(inFlags & O_NONBLOCK);
+        clock.onWait = nullptr;
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+
+// What one look found holds until the door next waits or a moment passes; a key that came
+// meanwhile is read then, by a loop that waits and by one that never does.
+TEST(SerialLine, KeyAfterALookIsReadAfterTheNextWaitOrAMoment) {
+    for (bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "the door waits" : "the door never waits");
+        test::ManualClock clock;
+        test::PtyPair pty;
+        DescriptorLine line(clock, pty.slave(), pty.slave());
+        int16_t word = 0;
+        ASSERT_TRUE(line.Open(1, word, true));
+        EXPECT_FALSE(line.DataWaiting());
+        pty.WriteMaster("k");
+        ASSERT_TRUE(Readable(pty.slave(), 2000));
+        if (waits) {
+            pollfd p{line.PollFd(), POLLIN, 0};
+            clock.WaitReadable({&p, 1}, clock.NowMs() + 1000);
+        } else {
+            clock.Advance(StreamLine::kLookTrustMs);
+        }
+        EXPECT_TRUE(line.DataWaiting());
+        EXPECT_EQ(line.ReadByte(), 'k');
+        EXPECT_FALSE(line.CarrierLost());
     }
 }
 
@@ -337,7 +418,7 @@ TEST(SerialLine, TcpSocketSpeaksTelnet) {
     EXPECT_TRUE(line.speaksTelnet());
 
     tcp.Send("\xff\xfd\x01" "2\r\n" "\xff\xfb\x1f" "\xff\xff");
-    EXPECT_EQ(ReadLine(line, 3), "2\r\xff");
+    EXPECT_EQ(ReadLine(clock, line, 3), "2\r\xff");
     EXPECT_EQ(ReadFd(tcp.client, 6), "\xff\xfb\x01\xff\xfe\x1f");
 
     line.Write("a\xff" "b");
@@ -345,14 +426,14 @@ TEST(SerialLine, TcpSocketSpeaksTelnet) {
 
     // Negotiation alone is no key.
     tcp.Send("\xff\xfd\x03");
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_FALSE(line.DataWaiting());
     EXPECT_EQ(line.ReadByte(), -1);
     EXPECT_EQ(ReadFd(tcp.client, 3), "\xff\xfb\x03");
 
     ::close(tcp.client);
     tcp.client = -1;
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_TRUE(line.CarrierLost());
     EXPECT_TRUE(line.TakeCarrierNotice());
 }
@@ -367,7 +448,7 @@ TEST(SerialLine, ResetConnectionIsCarrierLoss) {
     ::setsockopt(tcp.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(tcp.client);
     tcp.client = -1;
-    ASSERT_TRUE(Readable(line.PollFd(), 2000));
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_FALSE(line.DataWaiting());
     EXPECT_TRUE(line.TakeCarrierNotice());
 }
@@ -485,7 +566,7 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         if (byPath) pty.CloseSlave();
 
         pty.WriteMaster("x");
-        ASSERT_TRUE(Readable(port.PollFd(), 2000));
+        ASSERT_TRUE(AwaitInput(clock, port.PollFd(), 2000));
         ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
         // The caller types while the line is closed; the pty's modes are read from its
         // master end, which sees the slave's.
@@ -512,9 +593,9 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         EXPECT_EQ(rec.carrierLost, 0);
         EXPECT_FALSE(pty.MasterSeesHangup(0));
         EXPECT_EQ(SerialReadByte(door), 'x');
-        EXPECT_EQ(ReadLine(port, 1), "z");
+        EXPECT_EQ(ReadLine(clock, port, 1), "z");
         pty.WriteMaster("y");
-        EXPECT_EQ(ReadLine(port, 1), "y");
+        EXPECT_EQ(ReadLine(clock, port, 1), "y");
         EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";
     }
 }

@@ -16,6 +16,7 @@
 #include "kit/core/time_text.h"
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
+#include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 
@@ -168,6 +169,7 @@ void StartDoor(Door& door) {
 
         Complete(door);
         if (door.started) door.started(door);
+        ChooseOutputMode(door);  // compact or exact, by the setting and the connect speed
 
         UpdateStatusLine(door);
         rec.cursorRow = ClampRow(console.CursorRow());
