@@ -35,8 +35,8 @@ install: build
 # DisplayText in process. Takes about seven minutes; not part of `make test`.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
-	$(BUILD)/bench/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench/bench_floor
-	$(BUILD)/bench/display_bench --benchmark_min_time=0.2
+	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor
+	$(BUILD)/display_bench --benchmark_min_time=0.2
 
 clean:
 	rm -rf $(BUILD)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/attach_client.h"
 #include "kit/console/headless_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/command_line.h"
@@ -228,6 +229,9 @@ std::string Usage() {
            "       lhall LOCAL             run it locally, with no drop file and no line\n"
            "       lhall --check DOOR.CFG [/FD]\n"
            "                               show what the door would use, and exit\n"
+           "       lhall --list            show the running nodes\n"
+           "       lhall --attach [N]      watch node N's screen and act as its sysop; Ctrl-A d\n"
+           "                               detaches (without N: the only running node)\n"
            "       lhall --version         show the version\n"
            "       lhall --help, -h        show this text\n"
            "\n"
@@ -250,6 +254,8 @@ std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::os
         return 0;
     }
     if (first == "--check") return Check({args.begin() + 1, args.end()}, out, env);
+    if (first == "--list" && args.size() == 1) return ListNodesCommand(out, env);
+    if (first == "--attach") return AttachCommand({args.begin() + 1, args.end()}, out, env);
     return std::nullopt;
 }
 

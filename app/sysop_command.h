@@ -1,7 +1,7 @@
 // sysop_command — lhall's own command line for the sysop, read before the door starts:
-// --help/-h, --version and --check. These words belong to the menu program, not to every
-// door on the kit, so StartDoor never sees them. Nothing here opens the caller's line,
-// writes a file or touches the error log.
+// --help/-h, --version, --check, --list and --attach. These words belong to the menu
+// program, not to every door on the kit, so StartDoor never sees them. Nothing here opens
+// the caller's line, writes a file or touches the error log.
 #pragma once
 
 #include <optional>

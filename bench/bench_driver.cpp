@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +248,8 @@ public:
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "HNGWRK_", 7) != 0) env.emplace_back(*e);
         if (tcpSide < 0) env.push_back("HNGWRK_COM1=" + line.slavePath());
+        // Each run's node socket in its own directory, where a watcher finds it.
+        env.push_back("HNGWRK_RUN=" + (dir / "run").string());
         for (std::string& e : extraEnv) env.push_back(std::move(e));
         std::vector<char*> argv, envp;
         for (auto& w : words) argv.push_back(w.data());
@@ -389,15 +392,55 @@ fs::path RunDir(const std::string& name) {
     return d;
 }
 
+// A sysop attached to the door's node socket, taking every frame on a thread of its own
+// (so that reading them costs the door nothing), until it is destroyed.
+class Watcher {
+public:
+    explicit Watcher(const fs::path& runDir) {
+        const std::string path = (runDir / "node1.sock").string();
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (path.size() >= sizeof addr.sun_path) Die("socket path too long");
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        for (int tries = 0; fd_ < 0 && tries < 200; ++tries) {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                fd_ = fd;
+            } else {
+                ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (fd_ < 0) Die("no node socket to attach to");
+        if (::write(fd_, "A", 1) != 1) Die("attach");
+        reader_ = std::thread([this] {
+            char buf[65536];
+            while (::read(fd_, buf, sizeof buf) > 0) {
+            }
+        });
+    }
+    ~Watcher() {
+        ::shutdown(fd_, SHUT_RDWR);
+        reader_.join();
+        ::close(fd_);
+    }
+
+private:
+    int fd_{-1};
+    std::thread reader_;
+};
+
 struct IdleResult {
     double corePercent, wakeupsPerSecond;
 };
 
-IdleResult MeasureIdle(Kind kind) {
-    fs::path dir = RunDir(std::string("idle-") + Name(kind));
+IdleResult MeasureIdle(Kind kind, bool watched = false) {
+    fs::path dir = RunDir(std::string("idle-") + Name(kind) + (watched ? "-watched" : ""));
     auto line = CallerEnd::Pty();
     Door door(kind, dir, *line);
     if (!door.WaitPrompt()) Die(std::string(Name(kind)) + " showed no prompt");
+    std::optional<Watcher> watcher;
+    if (watched) watcher.emplace(dir / "run");
     ProcSample a = Sample(door.pid());
     int64_t t0 = NowNs();
     int64_t end = t0 + int64_t(gSet.idleSeconds) * 1000000000;
@@ -750,7 +793,7 @@ int main(int argc, char** argv) {
         else if (a == "--only" && i + 1 < argc)
             gOnly = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,8]\n",
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,9]\n",
                          argv[0]);
             return 2;
         }
@@ -908,6 +951,33 @@ int main(int argc, char** argv) {
                 }
             }
         }
+    }
+
+    // 9. a sysop attached: the door's idle cost and echo with one watcher, beside none. The
+    // floor column holds the same door with nobody attached.
+    if (Wanted('9')) {
+        IdleResult none = MeasureIdle(Kind::Lhall), one = MeasureIdle(Kind::Lhall, true);
+        AddRow("9 idle, one sysop attached, % of a core", Fmt("%.4f %%", one.corePercent),
+               Fmt("%.4f %% (none)", none.corePercent),
+               Fmt("%+.4f points", one.corePercent - none.corePercent), "within 0.01 points",
+               one.corePercent - none.corePercent <= 0.01);
+        AddRow("9 idle wake-ups per second, one attached", Fmt("%.2f", one.wakeupsPerSecond),
+               Fmt("%.2f (none)", none.wakeupsPerSecond),
+               Fmt("%+.2f", one.wakeupsPerSecond - none.wakeupsPerSecond), "<= 1 per second",
+               one.wakeupsPerSecond <= 1.0);
+        std::vector<double> alone, watched;
+        for (bool attach : {false, true}) {
+            fs::path dir = RunDir(attach ? "echo-watched" : "echo-alone");
+            auto line = CallerEnd::Pty();
+            Door door(Kind::Lhall, dir, *line);
+            if (!door.WaitPrompt()) Die("no prompt");
+            std::optional<Watcher> watcher;
+            if (attach) watcher.emplace(dir / "run");
+            (attach ? watched : alone) = EchoLatencies(*line, gSet.nodeKeys, 77);
+        }
+        const double a = Percentile(alone, 0.5), w = Percentile(watched, 0.5);
+        AddRow("9 echo median, one sysop attached", Fmt("%.1f us", w), Fmt("%.1f us (none)", a),
+               Ratio(w, a), "<= 1.2x of none attached", w <= 1.2 * a);
     }
 
     std::printf("\nlhall against the floor, %ld cores online\n\n", ::sysconf(_SC_NPROCESSORS_ONLN));

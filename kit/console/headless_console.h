@@ -57,7 +57,7 @@ public:
     std::string RowText(int row) const { return screen_.RowText(row); }
     /// BEL bytes written plus Bell() calls.
     int bells() const { return screen_.Bells(); }
-    bool CursorVisible() const { return screen_.CursorVisible(); }
+    bool CursorVisible() const override { return screen_.CursorVisible(); }
     const TextScreen& Screen() const { return screen_; }
 
 private:

@@ -63,8 +63,7 @@ struct Options {
 class LineInput {
 public:
     LineInput(Door& door, const Options& options)
-        : door_(door), rec_(door.rec), opt_(options), seconds_(door),
-          watched_(door.console.Watched()) {}
+        : door_(door), rec_(door.rec), opt_(options), seconds_(door) {}
 
     void Run(std::string_view prompt, int16_t promptFg, int16_t promptBg, int16_t promptRow,
              int16_t promptCol) {
@@ -94,14 +93,16 @@ private:
         // redraw to wake for; the caller's minutes, which the time limit and the write-back
         // need, are worked out at every pass instead. Minutes change only as a minute
         // begins, which is a 30-second mark, so they equal what the refresh would give.
-        if (!watched_) RefreshTimes(door_);
+        // Someone may start or stop watching (an attached console) during the answer.
+        const bool watched = door_.console.Watched();
+        if (!watched) RefreshTimes(door_);
         TimeCheck(door_, rec_.lastKeyTime);
         const int32_t now = seconds_.Read();
         passSecond_ = now;
         // Once in each second that is a multiple of 30. The loop may sleep straight from one
         // such second to the next, so the mark is the second itself rather than a flag
         // that a pass in between would clear.
-        if (watched_ && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+        if (watched && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
             UpdateStatusLine(door_);
             refreshedSecond_ = seconds_.Continuous();
         }
@@ -272,7 +273,7 @@ private:
         if (s != passSecond_) return;  // the second moved on during the pass: run another
         if (rec_.localMode == 0 && SerialDataWaiting(door_)) return;
 
-        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
+        int64_t ahead = door_.console.Watched() ? 30 - s % 30 : kSecondsPerDay;
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
@@ -308,7 +309,6 @@ private:
     CallerRecord& rec_;
     Options opt_;
     SecondTracker seconds_;
-    const bool watched_;
     int64_t start_{0};
     int16_t startCol_{1};
     // Finished screen lines of a wrapped answer. The list has no fixed length: a 21st wrap

@@ -62,6 +62,7 @@ public:
     int CursorRow() const override { return screen_.CursorRow(); }
     int CursorCol() const override { return screen_.CursorCol(); }
     void ShowCursor(bool visible) override { screen_.ShowCursor(visible); }
+    bool CursorVisible() const override { return screen_.CursorVisible(); }
     void SetWindow(int top, int bottom) override { screen_.SetWindow(top, bottom); }
     void SetAttr(uint8_t attr) override { screen_.SetAttr(attr); }
     uint8_t Attr() const override { return screen_.Attr(); }

@@ -33,6 +33,8 @@ public:
     virtual int CursorRow() const = 0;
     virtual int CursorCol() const = 0;
     virtual void ShowCursor(bool visible) = 0;
+    /// Whether the cursor is shown (by ShowCursor or the ESC[?25 sequences).
+    virtual bool CursorVisible() const { return true; }
     /// The scrolling output area, rows top..bottom (1-23 normally, 1-25 for status lines).
     virtual void SetWindow(int top, int bottom) = 0;
     /// Current attribute for text and clears: fg | bg << 4 | blink << 7.
@@ -66,6 +68,14 @@ public:
     /// repaints the whole screen.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+
+    /// A descriptor the console needs looked after while the door waits (the sockets of
+    /// sysops watching from elsewhere), -1 when none. The one wait polls it whatever it
+    /// waits for and calls Service() when it is ready.
+    virtual int ServiceFd() const { return -1; }
+    /// Handles what is ready behind ServiceFd() without waiting; true when keys came of it
+    /// (ReadKey returns them).
+    virtual bool Service() { return false; }
 
     /// Whether anyone sees this screen. A console nobody watches needs no redraw of the
     /// status lines, so a door waiting behind it wakes only when the caller's time, the

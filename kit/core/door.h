@@ -84,6 +84,10 @@ public:
     std::string errorLogPath{"HNGWRK.ERR"};
     CallerScreenState callerScreen;
 
+    /// Run once start-up has read the drop file, before the door's first wait; empty by
+    /// default. The process wiring publishes the console for the caller's node here.
+    std::function<void(Door&)> started;
+
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 };
 

@@ -1,5 +1,5 @@
-// wait — one poll over the line, the keyboard, the stop signal's descriptor and the
-// caller's own descriptors, through the clock seam.
+// wait — one poll over the line, the keyboard, the console's service descriptor, the stop
+// signal's descriptor and the caller's own descriptors, through the clock seam.
 #include "kit/core/wait.h"
 
 #include <array>
@@ -36,19 +36,17 @@ private:
     size_t size_{0};
 };
 
-}  // namespace
-
-Woken Wait(Door& door, const WaitFor& what) {
-    door.console.Present();
+// One poll. serviceReady: the console's service descriptor is ready (not yet handled).
+Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
     int64_t deadline = what.deadlineMs;
     auto earlier = [&deadline](int64_t t) {
         if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
     };
 
-    // The fixed three first, then the caller's. The echo path waits here for every key, so
+    // The fixed four first, then the caller's. The echo path waits here for every key, so
     // the usual handful of descriptors lives on the stack.
-    PollSet fds(3 + what.extra.size());
-    int lineIndex = -1, keysIndex = -1, hangupIndex = -1;
+    PollSet fds(4 + what.extra.size());
+    int lineIndex = -1, keysIndex = -1, hangupIndex = -1, serviceIndex = -1;
     const bool lineWatched = (what.line || what.lineHangup) && door.rec.localMode == 0;
     const int lineFd = lineWatched ? door.line.PollFd() : -1;
     if (lineFd >= 0) {
@@ -63,6 +61,10 @@ Woken Wait(Door& door, const WaitFor& what) {
         }
         earlier(door.console.KeyDeadlineMs());
     }
+    if (const int serviceFd = door.console.ServiceFd(); serviceFd >= 0) {
+        serviceIndex = static_cast<int>(fds.size());
+        fds.push_back({serviceFd, POLLIN, 0});
+    }
     // A stop signal that lands between the caller's last check and this wait would
     // otherwise sleep until the deadline. Once it has arrived its descriptor stays readable,
     // so it is left out: the caller's loop acts on the flag.
@@ -74,6 +76,7 @@ Woken Wait(Door& door, const WaitFor& what) {
     for (const pollfd& p : what.extra) fds.push_back(p);
 
     Woken woken;
+    serviceReady = false;
     const int ready = door.clock.WaitReadable(fds.all(), deadline);
     if (ready <= 0) {
         for (pollfd& p : what.extra) p.revents = 0;
@@ -86,11 +89,31 @@ Woken Wait(Door& door, const WaitFor& what) {
     }
     woken.keys = keysIndex >= 0 && fds[keysIndex].revents != 0;
     woken.hangup = hangupIndex >= 0 && fds[hangupIndex].revents != 0;
+    serviceReady = serviceIndex >= 0 && fds[serviceIndex].revents != 0;
     for (size_t i = 0; i < what.extra.size(); ++i) {
         what.extra[i].revents = fds[extraStart + i].revents;
         if (what.extra[i].revents != 0) ++woken.extraReady;
     }
     return woken;
+}
+
+}  // namespace
+
+Woken Wait(Door& door, const WaitFor& what) {
+    door.console.Present();
+    for (;;) {
+        bool serviceReady = false;
+        Woken woken = WaitOnce(door, what, serviceReady);
+        if (!serviceReady) return woken;
+        // The console's own descriptor is not something the caller waits for: it wakes the
+        // caller only when it brought keys the caller asked for.
+        const bool keys = door.console.Service() && what.keys;
+        woken.keys = woken.keys || keys;
+        if (woken.line || woken.lineHangup || woken.keys || woken.hangup || woken.extraReady > 0)
+            return woken;
+        if (what.deadlineMs >= 0 && door.clock.NowMs() >= what.deadlineMs) return woken;
+        door.console.Present();  // what the service changed (a new watcher's frame) is drawn
+    }
 }
 
 }  // namespace hw

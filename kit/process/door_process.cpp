@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/console/attach_server.h"
 #include "kit/console/terminal_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/signals.h"
@@ -23,8 +24,10 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     InstallSignalHandlers();
     SystemClock clock;
     SystemSerialPort line(clock, ProcessEnv, plan.portOne);
-    std::unique_ptr<LocalConsole> console = MakeLocalConsole(plan.callerOnStandardIo);
-    Door door(clock, line, *console, std::move(args), SessionHooks());
+    // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
+    AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
+    Door door(clock, line, console, std::move(args), SessionHooks());
+    door.started = [&console](Door& d) { console.Publish(d); };
     return RunDoor(door, [&] { body(door); });
 }
 

@@ -160,7 +160,8 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     if (callerPty_) env["HNGWRK_COM1"] = callerPty_->slavePath();
     for (const auto& [k, v] : options.env) env[k] = v;
 
-    std::vector<std::string> words{HW_LHALL_PATH};
+    std::vector<std::string> words = options.runAs;
+    words.push_back(HW_LHALL_PATH);
     words.insert(words.end(), options.args.begin(), options.args.end());
     std::vector<std::string> envWords;
     for (const auto& [k, v] : env) envWords.push_back(k + "=" + v);

@@ -87,6 +87,8 @@ struct DoorOptions {
     /// When set: the door's standard error goes to this file (created) instead of the
     /// sysop's pty, as a BBS that logs a door's errors sets it up.
     std::string stderrPath{};
+    /// Words run before lhall (e.g. setpriv and its options, to run it as another user).
+    std::vector<std::string> runAs{};
 };
 
 /// One run of the real lhall in dir.

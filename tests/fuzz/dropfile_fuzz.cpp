@@ -32,7 +32,7 @@ constexpr Format kFormats[] = {
     {"DOOR.SYS", DropFileKind::DoorSys},       {"CALLINFO.BBS", DropFileKind::CallinfoBbs},
     {"DORINFO1.DEF", DropFileKind::DorinfoDef}, {"SFDOORS.DAT", DropFileKind::SfdoorsDat},
     {"USERINFO.DAT", DropFileKind::UserinfoDat}, {"GTUSER.BBS", DropFileKind::GtuserBbs},
-    {"TRIBBS.SYS", DropFileKind::TribbsSys},
+    {"TRIBBS.SYS", DropFileKind::TribbsSys},   {"DOOR32.SYS", DropFileKind::Door32Sys},
 };
 [[maybe_unused]] constexpr std::size_t kFormatCount = std::size(kFormats);
 

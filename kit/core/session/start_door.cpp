@@ -168,6 +168,7 @@ void StartDoor(Door& door) {
         }
 
         Complete(door);
+        if (door.started) door.started(door);
         ChooseOutputMode(door);  // compact or exact, by the setting and the connect speed
 
         UpdateStatusLine(door);

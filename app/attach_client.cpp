@@ -1,0 +1,343 @@
+// attach_client — the list of running nodes and the attached session: the node's frames
+// written to this terminal, this terminal's keys sent on, Ctrl-A d kept here to detach,
+// and a reconnect while the node's console is handed to a child door and back.
+#include "app/attach_client.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+#include "kit/console/attach_socket.h"
+#include "kit/console/cp437.h"
+#include "kit/console/terminal_console.h"
+
+namespace lhall {
+namespace {
+
+namespace at = hw::attach;
+
+constexpr int kQueryMs = 2000;      // a node that does not answer its query in this is skipped
+constexpr int64_t kRetakeMs = 2000;  // after a door ends: the menu it ran from may take it back
+constexpr char kCtrlA = 0x01;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Text from a door for this terminal: controls never pass, CP437 becomes UTF-8.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == 127) {
+            out += '?';
+        } else if (c < 128) {
+            out += static_cast<char>(c);
+        } else {
+            out += hw::Cp437ToUtf8(c);
+        }
+    }
+    return out;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// A connection to a node, or why there is none. The door on the other end must be this
+// user's or root's: a socket planted by anyone else is never read.
+struct Connection {
+    int fd{-1};
+    std::string why;
+};
+
+Connection ConnectNode(int dirFd, int node, char hello) {
+    Connection c;
+    c.fd = at::Connect(dirFd, at::SocketName(node));
+    if (c.fd < 0) {
+        c.why = errno == ECONNREFUSED || errno == ENOENT ? "not running" : std::strerror(errno);
+        return c;
+    }
+    if (!at::PeerAllowed(at::PeerUid(c.fd))) {
+        ::close(c.fd);
+        c.fd = -1;
+        c.why = "its socket belongs to another user";
+        return c;
+    }
+    const char byte = hello;
+    if (::write(c.fd, &byte, 1) != 1) {
+        ::close(c.fd);
+        c.fd = -1;
+        c.why = std::strerror(errno);
+    }
+    return c;
+}
+
+struct Listed {
+    int node{0};
+    std::optional<at::NodeInfo> info;
+    std::string refused;
+};
+
+// Every node socket that answers: stale ones of dead doors are removed on the way.
+std::vector<Listed> Query(int dirFd) {
+    at::RemoveStaleSockets(dirFd);
+    std::vector<Listed> nodes;
+    for (int node : at::ListNodes(dirFd)) {
+        Connection c = ConnectNode(dirFd, node, at::kHelloQuery);
+        if (c.fd < 0) continue;
+        Listed l{node, std::nullopt, {}};
+        at::MessageReader reader;
+        const int64_t end = NowMs() + kQueryMs;
+        bool done = false;
+        while (!done && NowMs() < end) {
+            pollfd p{c.fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(end - NowMs())) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::read(c.fd, buf, sizeof buf);
+            if (n <= 0) break;
+            reader.Feed({buf, static_cast<size_t>(n)});
+            at::Msg type{};
+            std::string payload;
+            while (reader.Next(type, payload)) {
+                at::NodeInfo info;
+                if (type == at::Msg::Info && at::ParseInfo(payload, info)) l.info = info;
+                if (type == at::Msg::Refused) l.refused = Printable(payload);
+                done = true;
+            }
+        }
+        ::close(c.fd);
+        if (l.info || !l.refused.empty()) nodes.push_back(std::move(l));
+    }
+    return nodes;
+}
+
+void PrintNodes(const std::vector<Listed>& nodes, std::ostream& out) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%5s  %-25s %-20s %5s %6s\n", "Node", "Caller", "Door", "Left",
+                  "Idle");
+    out << line;
+    for (const Listed& l : nodes) {
+        if (!l.info) {
+            out << std::string(5 - std::min<size_t>(5, std::to_string(l.node).size()), ' ') << l.node
+                << "  " << l.refused << '\n';
+            continue;
+        }
+        const at::NodeInfo& i = *l.info;
+        std::snprintf(line, sizeof line, "%5d  %-25.25s %-20.20s %4dm %3d:%02d\n", l.node,
+                      Printable(i.caller).c_str(), Printable(i.title).c_str(), i.minutesLeft,
+                      i.idleSeconds / 60, i.idleSeconds % 60);
+        out << line;
+    }
+}
+
+int OpenDir(const hw::EnvLookup& env, std::ostream& out) {
+    std::string why;
+    const int fd = at::OpenRunDir(at::RunDirPath(env), at::DirUse::Client, why);
+    if (fd < 0) out << "No node is running (" << why << ").\n";
+    return fd;
+}
+
+volatile sig_atomic_t gStop = 0;
+extern "C" void OnStop(int) { gStop = 1; }
+
+// The attached session on this terminal.
+class Session {
+public:
+    Session(int dirFd, int node) : dirFd_(dirFd), node_(node) {}
+
+    int Run(Connection first, std::ostream& out) {
+        sock_ = first.fd;
+        struct sigaction sa {};
+        sa.sa_handler = OnStop;
+        for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &sa, nullptr);
+        winsize ws{};
+        noticeRow_ = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 25 ? 26 : 25;
+        std::string end;
+        {
+            hw::RawTerminalMode raw(STDIN_FILENO);
+            raw.Enter();
+            WriteAll(STDOUT_FILENO, "\x1b[?7l");  // the frames draw column 80 without wrapping
+            end = Loop();
+            WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[?25h\x1b[?7h\x1b[" + std::to_string(noticeRow_) +
+                                        ";1H\x1b[2K\r\n");
+        }
+        if (sock_ >= 0) ::close(sock_);
+        out << end << '\n';
+        return refused_ ? 1 : 0;
+    }
+
+private:
+    std::string Loop() {
+        Notice("Attached to node " + std::to_string(node_) + ". Ctrl-A d detaches.");
+        for (;;) {
+            if (gStop) return "Stopped; node " + std::to_string(node_) + " goes on.";
+            if (sock_ < 0) {
+                if (NowMs() >= retryUntilMs_) return "Node " + std::to_string(node_) + " has ended.";
+                Connection c = ConnectNode(dirFd_, node_, at::kHelloAttach);
+                if (c.fd >= 0) {
+                    sock_ = c.fd;
+                    reader_ = at::MessageReader{};
+                }
+            }
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {sock_, POLLIN, 0}};
+            const int ready = ::poll(p, sock_ >= 0 ? 2 : 1, sock_ >= 0 ? -1 : 100);
+            if (ready < 0 && errno != EINTR) return std::string("poll: ") + std::strerror(errno);
+            if (ready <= 0) continue;
+            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buf[512];
+                const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+                if (n <= 0) return "This terminal has gone; node " + std::to_string(node_) + " goes on.";
+                if (Keys({buf, static_cast<size_t>(n)}))
+                    return "Detached from node " + std::to_string(node_) + "; the door goes on.";
+            }
+            if (sock_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (std::optional<std::string> end = FromDoor()) return *end;
+            }
+        }
+    }
+
+    // Sends the sysop's bytes on; true at Ctrl-A d.
+    bool Keys(std::string_view bytes) {
+        std::string send;
+        for (char c : bytes) {
+            if (prefix_) {
+                prefix_ = false;
+                if (c == 'd') return true;
+                send += kCtrlA;
+                send += c;
+            } else if (c == kCtrlA) {
+                prefix_ = true;
+            } else {
+                send += c;
+            }
+        }
+        if (sock_ >= 0 && !send.empty()) WriteAll(sock_, send);
+        return false;
+    }
+
+    std::optional<std::string> FromDoor() {
+        char buf[16384];
+        const ssize_t n = ::read(sock_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) return std::nullopt;
+        if (n <= 0) {
+            Lost(kRetakeMs);
+            return std::nullopt;
+        }
+        reader_.Feed({buf, static_cast<size_t>(n)});
+        at::Msg type{};
+        std::string payload;
+        while (reader_.Next(type, payload)) {
+            switch (type) {
+                case at::Msg::Frame:
+                    WriteAll(STDOUT_FILENO, payload);
+                    break;
+                case at::Msg::Notice:
+                    Notice(Printable(payload));
+                    break;
+                case at::Msg::Refused:
+                    refused_ = true;
+                    return "Node " + std::to_string(node_) + ": " + Printable(payload);
+                case at::Msg::Handover:
+                    // A child program has the console; its door, or the menu after it, takes it.
+                    Notice("Node " + std::to_string(node_) + " runs a program; waiting for its console.");
+                    Lost(INT64_MAX);
+                    return std::nullopt;
+                case at::Msg::Ended:
+                    Lost(kRetakeMs);
+                    return std::nullopt;
+                case at::Msg::Info:
+                    break;
+            }
+        }
+        if (reader_.Broken()) {
+            refused_ = true;
+            return "Node " + std::to_string(node_) + " sent something that is not its screen.";
+        }
+        return std::nullopt;
+    }
+
+    void Lost(int64_t forMs) {
+        ::close(sock_);
+        sock_ = -1;
+        retryUntilMs_ = forMs == INT64_MAX ? INT64_MAX : NowMs() + forMs;
+    }
+
+    void Notice(const std::string& text) {
+        WriteAll(STDOUT_FILENO, "\x1b" "7\x1b[" + std::to_string(noticeRow_) + ";1H\x1b[0m\x1b[2K" +
+                                    text.substr(0, 79) + "\x1b" "8");
+    }
+
+    int dirFd_, node_;
+    int sock_{-1};
+    int noticeRow_{26};
+    at::MessageReader reader_;
+    bool prefix_{false};
+    bool refused_{false};
+    int64_t retryUntilMs_{0};
+};
+
+}  // namespace
+
+int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env) {
+    const int dirFd = OpenDir(env, out);
+    if (dirFd < 0) return 1;
+    const std::vector<Listed> nodes = Query(dirFd);
+    ::close(dirFd);
+    if (nodes.empty()) {
+        out << "No node is running.\n";
+        return 1;
+    }
+    PrintNodes(nodes, out);
+    return 0;
+}
+
+int AttachCommand(const std::vector<std::string>& args, std::ostream& out,
+                  const hw::EnvLookup& env) {
+    int node = -1;
+    if (args.size() > 1 || (args.size() == 1 && (node = at::NodeOfSocketName("node" + args[0] + ".sock")) < 1)) {
+        out << "Usage: lhall --attach [N]   (N: the node's number)\n";
+        return 2;
+    }
+    const int dirFd = OpenDir(env, out);
+    if (dirFd < 0) return 1;
+    if (node < 0) {
+        const std::vector<Listed> nodes = Query(dirFd);
+        if (nodes.size() != 1) {
+            if (nodes.empty()) {
+                out << "No node is running.\n";
+            } else {
+                PrintNodes(nodes, out);
+                out << "Several nodes are running: lhall --attach N attaches to node N.\n";
+            }
+            ::close(dirFd);
+            return 1;
+        }
+        node = nodes[0].node;
+    }
+    Connection c = ConnectNode(dirFd, node, at::kHelloAttach);
+    if (c.fd < 0) {
+        out << "Node " << node << ": " << c.why << ".\n";
+        ::close(dirFd);
+        return 1;
+    }
+    out.flush();
+    const int code = Session(dirFd, node).Run(c, out);
+    ::close(dirFd);
+    return code;
+}
+
+}  // namespace lhall

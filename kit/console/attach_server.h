@@ -1,0 +1,120 @@
+// attach_server — publishes the door's local console on its node's socket: the console
+// decorator the process wiring wraps round the real console. Watchers get frames the
+// renderer makes from the cell model (never the caller's bytes); their keys come out of
+// ReadKey() as local keys. It never waits on a watcher: one that falls behind is dropped.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/console/keys.h"
+#include "kit/console/text_screen.h"
+#include "kit/core/clock.h"
+#include "kit/core/console.h"
+
+namespace hw {
+
+class Door;
+
+class AttachServer final : public LocalConsole {
+public:
+    /// Watchers at once; one more is refused with a message.
+    static constexpr size_t kMaxWatchers = 8;
+    /// Bytes a watcher may have unsent before it is dropped, and how long it may take none.
+    static constexpr size_t kMaxPending = 256 * 1024;
+    static constexpr int64_t kStallMs = 5000;
+
+    AttachServer(std::unique_ptr<LocalConsole> inner, Clock& clock);
+    /// Shows the watchers the last picture, tells them the door has ended, removes the socket.
+    ~AttachServer() override;
+    AttachServer(const AttachServer&) = delete;
+    AttachServer& operator=(const AttachServer&) = delete;
+
+    /// Starts publishing once start-up knows the caller's node: the socket node<N>.sock in
+    /// the run directory (door.env). A directory that is unsafe or unusable means the door
+    /// runs unpublished; nothing is said on the caller's line.
+    void Publish(Door& door);
+    bool Published() const { return listenFd_ >= 0; }
+    size_t Watchers() const;
+
+    void Write(std::string_view bytes) override;
+    void NewLine() override { inner_->NewLine(); }
+    void SetCursor(int row, int col) override { inner_->SetCursor(row, col); }
+    int CursorRow() const override { return inner_->CursorRow(); }
+    int CursorCol() const override { return inner_->CursorCol(); }
+    void ShowCursor(bool visible) override { inner_->ShowCursor(visible); }
+    bool CursorVisible() const override { return inner_->CursorVisible(); }
+    void SetWindow(int top, int bottom) override { inner_->SetWindow(top, bottom); }
+    void SetAttr(uint8_t attr) override { inner_->SetAttr(attr); }
+    uint8_t Attr() const override { return inner_->Attr(); }
+    void ClearWindow() override { inner_->ClearWindow(); }
+    void Bell() override;
+    void PutCell(int row, int col, uint8_t ch, uint8_t attr) override {
+        inner_->PutCell(row, col, ch, attr);
+    }
+    uint16_t Cell(int index) const override { return inner_->Cell(index); }
+
+    /// The real keyboard's key first, then the watchers' in the order they came.
+    std::string ReadKey() override;
+    int InputFd() const override { return inner_->InputFd(); }
+    int64_t KeyDeadlineMs() const override;
+
+    void Present() override;
+    /// A child program runs: the socket is handed on (watchers are told to reconnect, and
+    /// find the child when it is a door of the kit for this node) and taken back after.
+    void Suspend() override;
+    void Resume() override;
+
+    int ServiceFd() const override { return listenFd_ >= 0 ? epollFd_ : -1; }
+    bool Service() override;
+    bool Watched() const override;
+    /// The real console's notice, and a line below the watchers' picture.
+    void Notice(std::string_view line) override;
+
+private:
+    struct Watcher {
+        int fd{-1};
+        char hello{0};  // 0 until the first byte came
+        bool fresh{true};  // owes a full frame
+        bool dropped{false};
+        bool closeWhenSent{false};
+        KeyDecoder decoder;
+        TextScreen shown;  // what its terminal shows
+        int bellsRung{0};
+        std::string pending;
+        int64_t pendingSinceMs{-1};
+    };
+
+    bool Listen();
+    void Unpublish(char farewell);
+    void Accept();
+    void Refuse(int fd, const std::string& why);
+    void Read(Watcher& w);
+    void Flush(Watcher& w);
+    void Send(Watcher& w, const std::string& bytes);
+    void Frame(Watcher& w, const TextScreen& now);
+    void TakeKeys(Watcher& w);
+    void Sweep();
+    TextScreen Snapshot() const;
+    std::string Info() const;
+
+    std::unique_ptr<LocalConsole> inner_;
+    Clock& clock_;
+    Door* door_{nullptr};
+    int node_{0};
+    int dirFd_{-1}, listenFd_{-1}, epollFd_{-1};
+    dev_t sockDev_{0};
+    ino_t sockIno_{0};
+    std::vector<std::unique_ptr<Watcher>> watchers_;
+    std::deque<std::string> keys_;
+    bool suspended_{false};
+    int bells_{0};
+    int64_t lastFrameMs_{0};
+};
+
+}  // namespace hw

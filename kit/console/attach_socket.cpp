@@ -1,0 +1,241 @@
+// attach_socket — the run directory's checks, the socket's bind, connect and credential
+// calls, and the message framing. Paths below the directory go through its descriptor
+// (/proc/self/fd/<dir>/name), so a directory swapped after its checks is never used.
+#include "kit/console/attach_socket.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace hw::attach {
+namespace {
+
+bool Address(int dirFd, const std::string& name, sockaddr_un& addr) {
+    const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string Clean(std::string_view field) {
+    std::string out(field);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return out;
+}
+
+}  // namespace
+
+std::string RunDirPath(const EnvLookup& env) {
+    if (std::string run = env("HNGWRK_RUN"); !run.empty()) return run;
+    if (std::string xdg = env("XDG_RUNTIME_DIR"); !xdg.empty()) return xdg + "/hingework";
+    return "/tmp/hingework-" + std::to_string(::geteuid());
+}
+
+int OpenRunDir(const std::string& path, DirUse use, std::string& why) {
+    if (path.empty()) {
+        why = "no run directory";
+        return -1;
+    }
+    if (use == DirUse::Door && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = "cannot create " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = path + (errno == ELOOP || errno == ENOTDIR ? " is a link or not a directory"
+                                                          : std::string(": ") + std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    const uid_t me = ::geteuid();
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && use == DirUse::Door) {
+        ok = st.st_uid == me;
+        // Ours, so closing it to others is safe; a planted directory is someone else's.
+        if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
+    } else if (ok) {
+        ok = st.st_uid == me || st.st_uid == 0 || me == 0;
+    }
+    if (!ok) {
+        why = path + " belongs to another user";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string SocketName(int node) { return "node" + std::to_string(node) + ".sock"; }
+
+int NodeOfSocketName(std::string_view name) {
+    constexpr std::string_view kHead = "node", kTail = ".sock";
+    if (name.size() <= kHead.size() + kTail.size() || !name.starts_with(kHead) ||
+        !name.ends_with(kTail))
+        return -1;
+    const std::string_view digits = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+    if (digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    int node = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        node = node * 10 + (c - '0');
+    }
+    return node;
+}
+
+std::vector<int> ListNodes(int dirFd) {
+    std::vector<int> nodes;
+    const int copy = ::dup(dirFd);
+    if (copy < 0) return nodes;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return nodes;
+    }
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (const int node = NodeOfSocketName(e->d_name); node >= 0) nodes.push_back(node);
+    }
+    ::closedir(dir);
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+int Listen(int dirFd, const std::string& name, std::string& why) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+            why = name + " is taken by something other than this user's socket";
+            return -1;
+        }
+        ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    sockaddr_un addr{};
+    if (!Address(dirFd, name, addr)) {
+        why = "socket path too long";
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        why = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    // The socket is made 0600 from its first moment, not chmod-ed after a window.
+    const mode_t old = ::umask(0177);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    ::umask(old);
+    if (bound != 0 || ::listen(fd, 16) != 0) {
+        why = "cannot listen on " + name + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int Connect(int dirFd, const std::string& name) {
+    sockaddr_un addr{};
+    if (!Address(dirFd, name, addr)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+void RemoveStaleSockets(int dirFd) {
+    for (int node : ListNodes(dirFd)) {
+        const std::string name = SocketName(node);
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        sockaddr_un addr{};
+        if (!Address(dirFd, name, addr)) continue;
+        // Non-blocking, so a live door with a full queue never holds this up.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+        const bool refused = rc != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        if (refused) ::unlinkat(dirFd, name.c_str(), 0);
+    }
+}
+
+int64_t PeerUid(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return -1;
+    return cred.uid;
+}
+
+bool PeerAllowed(int64_t uid) { return uid >= 0 && (uid == ::geteuid() || uid == 0); }
+
+std::string Message(Msg type, std::string_view payload) {
+    std::string out;
+    out.reserve(5 + payload.size());
+    out += static_cast<char>(type);
+    const auto n = static_cast<uint32_t>(payload.size());
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((n >> shift) & 0xFF);
+    out.append(payload);
+    return out;
+}
+
+bool MessageReader::Next(Msg& type, std::string& payload) {
+    if (broken_ || buf_.size() < 5) return false;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t{static_cast<uint8_t>(buf_[1 + i])} << (8 * i);
+    const char t = buf_[0];
+    if (n > kMaxPayload || std::string_view("FNRIHE").find(t) == std::string_view::npos) {
+        broken_ = true;
+        return false;
+    }
+    if (buf_.size() < 5 + size_t{n}) return false;
+    type = static_cast<Msg>(t);
+    payload.assign(buf_, 5, n);
+    buf_.erase(0, 5 + size_t{n});
+    return true;
+}
+
+std::string InfoPayload(const NodeInfo& info) {
+    return std::to_string(info.node) + '\t' + Clean(info.caller) + '\t' + Clean(info.title) + '\t' +
+           std::to_string(info.minutesLeft) + '\t' + std::to_string(info.idleSeconds);
+}
+
+bool ParseInfo(std::string_view payload, NodeInfo& info) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = payload.find('\t', start);
+        f.emplace_back(payload.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    if (f.size() != 5) return false;
+    try {
+        info.node = std::stoi(f[0]);
+        info.caller = Clean(f[1]);
+        info.title = Clean(f[2]);
+        info.minutesLeft = std::stoi(f[3]);
+        info.idleSeconds = std::stoi(f[4]);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hw::attach

@@ -1,0 +1,95 @@
+// attach_socket — where a node's console socket lives and what goes over it: the run
+// directory opened without following planted links, the node<N>.sock names, the peer's
+// credentials, and the framed messages both ends speak. Shared by the door's publisher and
+// the sysop's attach client; holds no console state.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/environment.h"
+
+namespace hw::attach {
+
+/// $HNGWRK_RUN, else $XDG_RUNTIME_DIR/hingework, else /tmp/hingework-<uid>.
+std::string RunDirPath(const EnvLookup& env);
+
+/// Who opens the run directory: the door creates it (mode 0700, its own), a client only
+/// reads it and accepts one owned by itself or root (any, when it is root).
+enum class DirUse : uint8_t { Door = 0, Client };
+
+/// Opens the run directory as a descriptor (O_DIRECTORY | O_NOFOLLOW), creating it for the
+/// door. -1 with the reason in `why` when it is missing, a link, not a directory, owned by
+/// someone else or open to others.
+int OpenRunDir(const std::string& path, DirUse use, std::string& why);
+
+/// "node<N>.sock".
+std::string SocketName(int node);
+/// The node of a socket name, -1 when the name is not one.
+int NodeOfSocketName(std::string_view name);
+/// The node sockets in the directory, by node number.
+std::vector<int> ListNodes(int dirFd);
+
+/// A listening socket at dirFd/name, mode 0600; a socket of ours already there is replaced
+/// (the newest door of a node is the innermost one). -1 with the reason in `why` when the
+/// name is taken by anything else or the bind fails.
+int Listen(int dirFd, const std::string& name, std::string& why);
+/// A connected, blocking stream to dirFd/name; -1 with errno set (ECONNREFUSED: nobody
+/// listens any more).
+int Connect(int dirFd, const std::string& name);
+/// Removes node sockets nobody listens on: stale ones of doors that died. Only sockets of
+/// this user are touched.
+void RemoveStaleSockets(int dirFd);
+
+/// The uid on the other end of a connected UNIX socket (SO_PEERCRED); -1 when unknown.
+int64_t PeerUid(int fd);
+/// This process's own user or root.
+bool PeerAllowed(int64_t uid);
+
+/// The first byte a client sends: watch and type (the rest of its bytes are keys), or ask
+/// for the node's one-line description and be closed.
+constexpr char kHelloAttach = 'A';
+constexpr char kHelloQuery = 'Q';
+
+/// What the door sends: a type byte, a 4-byte little-endian length, the payload.
+enum class Msg : char {
+    Frame = 'F',     ///< terminal bytes made by the renderer from the cell model
+    Notice = 'N',    ///< a plain line for the sysop, shown below the picture
+    Refused = 'R',   ///< why the connection is refused; the door closes it
+    Info = 'I',      ///< node TAB caller TAB door title TAB minutes left TAB idle seconds
+    Handover = 'H',  ///< the door hands its console on (a child program runs): reconnect
+    Ended = 'E',     ///< the door has ended
+};
+constexpr size_t kMaxPayload = 1 << 20;
+
+std::string Message(Msg type, std::string_view payload);
+
+/// Cuts a byte stream into messages.
+class MessageReader {
+public:
+    void Feed(std::string_view bytes) { buf_.append(bytes); }
+    /// The next whole message; false when none is complete yet. A length above kMaxPayload
+    /// or an unknown type makes Broken() true.
+    bool Next(Msg& type, std::string& payload);
+    bool Broken() const { return broken_; }
+
+private:
+    std::string buf_;
+    bool broken_{false};
+};
+
+/// The Info payload's fields, and making one: tabs and controls in a field become spaces.
+struct NodeInfo {
+    int node{0};
+    std::string caller, title;
+    int minutesLeft{0};
+    int idleSeconds{0};
+};
+std::string InfoPayload(const NodeInfo& info);
+bool ParseInfo(std::string_view payload, NodeInfo& info);
+
+}  // namespace hw::attach

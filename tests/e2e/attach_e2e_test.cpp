@@ -1,0 +1,232 @@
+// The sysop attaching from another terminal to a door whose console is headless (the
+// caller on its standard input/output, /FD): the real lhall on both ends, each on its own
+// pty, the node's socket in a run directory of the test's own.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/door_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace hw::e2e {
+namespace {
+
+constexpr std::string_view kPrompt = "WHICH?(Q to quit)";
+constexpr std::string_view kF5 = "\x1b[15~";
+constexpr std::string_view kF8 = "\x1b[19~";
+constexpr std::string_view kF10 = "\x1b[21~";
+constexpr std::string_view kUp = "\x1b[A";
+constexpr std::string_view kDetach = "\x01" "d";
+
+class Attach : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteDoorFiles(dir.path(), DoorSysLines());
+        dir.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+        dir.Write("LHALL.DAT", "Date\r\ndate\r\n");
+        run = dir.path() / "run";
+    }
+
+    // The caller's door at its menu, headless: its standard input/output is the caller.
+    void StartDoor() {
+        door.emplace(dir.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, Env()});
+        ASSERT_TRUE(door->WaitForLocal(kPrompt)) << door->local().Text();
+        ASSERT_TRUE(door->WaitFor([&] { return std::filesystem::exists(run / "node1.sock"); }));
+    }
+
+    std::unique_ptr<DoorRun> Sysop(std::vector<std::string> args, std::vector<std::string> runAs = {}) {
+        DoorOptions options{std::move(args), false, Env()};
+        options.runAs = std::move(runAs);
+        return std::make_unique<DoorRun>(dir.path(), options);
+    }
+
+    std::map<std::string, std::string> Env() const { return {{"HNGWRK_RUN", run.string()}}; }
+    Screen& Caller() { return door->local(); }
+    std::vector<std::string> DropLines() { return FileLines(dir.File("DOOR.SYS")); }
+
+    test::TempDir dir;
+    std::filesystem::path run;
+    std::optional<DoorRun> door;
+};
+
+TEST_F(Attach, SysopsWatchTheMenuAndStatusLinesTypeAndDetachWhileTheDoorGoesOn) {
+    StartDoor();
+    struct stat st {};
+    ASSERT_EQ(::lstat(run.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat((run / "node1.sock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    // The node's whole screen with its status lines; the caller never gets those.
+    EXPECT_EQ(sysop->local().Row(1), " 1 Date");
+    EXPECT_GE(sysop->local().FindRow("Jane Roe"), 24) << sysop->local().Text();
+    EXPECT_EQ(Caller().FindRow("Jane Roe"), 0) << Caller().Text();
+
+    // A second sysop watches too (--attach with no number: the only node).
+    auto second = Sysop({"--attach"});
+    ASSERT_TRUE(second->WaitForLocal(kPrompt)) << second->local().Text();
+
+    // What the caller types reaches the watchers as cells: a title-setting sequence the
+    // caller sends is shown, if at all, as the door's own echo, never passed through.
+    door->TypeLocal("\x1b]2;owned\x07q");
+    for (DoorRun* s : {sysop.get(), second.get()}) {
+        ASSERT_TRUE(s->WaitFor([&] {
+            const int row = s->local().FindRow(kPrompt);
+            return row != 0 && s->local().Row(row).ends_with("q");
+        })) << s->local().Text();
+        EXPECT_EQ(s->localBytes().find("\x1b]2;"), std::string::npos);
+    }
+
+    // The shell is refused on the attaching terminal; the caller sees nothing of it.
+    const std::string callerBefore = door->localBytes();
+    sysop->TypeLocal(kF5);
+    ASSERT_TRUE(sysop->WaitForLocal("not available on an attached console")) << sysop->local().Text();
+    // The second watcher's key acts: the help line (Home) shows on every watcher.
+    second->TypeLocal("\x01h");
+    ASSERT_TRUE(sysop->WaitForLocal("F10=Chat")) << sysop->local().Text();
+    EXPECT_EQ(door->localBytes(), callerBefore) << "nothing reached the caller's line";
+
+    sysop->TypeLocal(kDetach);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    EXPECT_TRUE(sysop->local().Contains("Detached from node 1; the door goes on.")) << sysop->local().Text();
+    EXPECT_FALSE(door->Exited());
+    second->TypeLocal(kDetach);
+    EXPECT_EQ(second->WaitExit(), 0);
+
+    // The door went on: the caller's answer ("]2;ownedq", no choice) completes, then Q.
+    door->TypeLocal("\r");
+    ASSERT_TRUE(door->WaitFor([&] { return Caller().Row(3).ends_with(kPrompt); })) << Caller().Text();
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(run / "node1.sock")) << "the door removes its socket";
+}
+
+struct KeyForm {
+    const char* name;
+    std::string_view keys;
+};
+
+class AttachChat : public Attach, public ::testing::WithParamInterface<KeyForm> {};
+
+TEST_P(AttachChat, BothSidesTypeAndSeeEachOther) {
+    StartDoor();
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+
+    sysop->TypeLocal(GetParam().keys);
+    ASSERT_TRUE(door->WaitForLocal("Sysop CHAT active at ")) << Caller().Text();
+    ASSERT_TRUE(sysop->WaitForLocal("Sysop CHAT active at ")) << sysop->local().Text();
+    sysop->TypeLocal("Hello from the sysop\r");
+    ASSERT_TRUE(door->WaitFor([&] { return Caller().Row(3) == "Hello from the sysop"; })) << Caller().Text();
+    door->TypeLocal("Hi sysop\r");
+    ASSERT_TRUE(sysop->WaitFor([&] { return sysop->local().Row(4) == "Hi sysop"; }))
+        << sysop->local().Text();
+
+    sysop->TypeLocal("\x1b");
+    ASSERT_TRUE(door->WaitForLocal("Sysop CHAT ended at ")) << Caller().Text();
+    sysop->TypeLocal("\r");  // the pause after the chat
+    ASSERT_TRUE(door->WaitFor([&] { return Caller().Row(1) == " 1 Date"; })) << Caller().Text();
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AttachChat,
+                         ::testing::Values(KeyForm{"F10", kF10}, KeyForm{"CtrlA0", "\x01" "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Attach, UpGivesFiveMinutesWrittenBackAtTheEnd) {
+    StartDoor();
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    // The minutes left are at the end of the second status line.
+    const std::string before = sysop->local().Row(25);
+    ASSERT_TRUE(before.ends_with(" 47 " + before.substr(before.size() - 5))) << before;
+    sysop->TypeLocal(kUp);
+    ASSERT_TRUE(sysop->WaitFor([&] { return sysop->local().Row(25).find(" 52 ") != std::string::npos; }))
+        << sysop->local().Text();
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+    const std::vector<std::string> after = DropLines();
+    ASSERT_EQ(after.size(), 52u);
+    EXPECT_TRUE(after[18] == "52" || after[18] == "51") << after[18];  // 47 minutes and 5 more
+}
+
+TEST_F(Attach, F8EndsTheCallWithTheDropFileWrittenBack) {
+    StartDoor();
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    sysop->TypeLocal(kF8);
+    ASSERT_EQ(door->WaitExit(), 0);
+    EXPECT_NE(Caller().FindRow("Thank you for using Lanternhall"), 0) << Caller().Text();
+    const std::vector<std::string> after = DropLines();
+    ASSERT_EQ(after.size(), 52u);
+    EXPECT_TRUE(after[18] == "47" || after[18] == "46") << after[18];
+    EXPECT_EQ(after[16], "01-05-95");  // the BBS's "01/05/95", rewritten
+    // The watcher saw the closing lines, then hears the door has ended.
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    EXPECT_TRUE(sysop->local().Contains("Thank you for using Lanternhall")) << sysop->local().Text();
+    EXPECT_TRUE(sysop->local().Contains("Node 1 has ended.")) << sysop->local().Text();
+}
+
+TEST_F(Attach, ListShowsTheRunningNodesAndRemovesStaleSockets) {
+    StartDoor();
+    // A socket nobody listens on any more, as a killed door leaves it.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = (run / "node7.sock").string();
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(stale);
+
+    auto list = Sysop({"--list"});
+    EXPECT_EQ(list->WaitExit(), 0);
+    const int row = list->local().FindRow("Jane Roe");
+    ASSERT_NE(row, 0) << list->local().Text();
+    EXPECT_TRUE(list->local().Row(row).starts_with("    1  Jane Roe")) << list->local().Row(row);
+    EXPECT_NE(list->local().Row(row).find("Lanternhall"), std::string::npos);
+    EXPECT_FALSE(list->local().Contains("    7")) << list->local().Text();
+    EXPECT_FALSE(std::filesystem::exists(run / "node7.sock"));
+
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+    auto none = Sysop({"--attach"});
+    EXPECT_EQ(none->WaitExit(), 1);
+    EXPECT_TRUE(none->local().Contains("No node is running.")) << none->local().Text();
+}
+
+TEST_F(Attach, APeerOfAnotherUserIsRefusedByItsCredentials) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/setpriv";
+    StartDoor();
+    // The modes are opened to everyone first, so only the credential check can refuse.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(run.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((run / "node1.sock").c_str(), 0666), 0);
+
+    auto other = Sysop({"--attach", "1"},
+                       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    EXPECT_EQ(other->WaitExit(), 1);
+    EXPECT_TRUE(other->local().Contains("Refused: user 65534 is neither this door's user (0) nor root."))
+        << other->local().Text();
+    EXPECT_FALSE(other->local().Contains(kPrompt)) << "no frame before the check";
+
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace hw::e2e

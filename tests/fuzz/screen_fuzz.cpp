@@ -1,0 +1,44 @@
+// screen_fuzz — arbitrary bytes through the local screen model's ANSI interpreter. Besides
+// crashes and undefined behaviour it stops on a cursor or window outside the screen, and on
+// a byte stream that draws differently when it arrives in two writes instead of one (the
+// parser keeps its state between writes, so any split must give the same screen).
+//
+// Input: [mode byte: bit 0 UTF-8 input, bits 1-7 the split point in 128ths] [bytes].
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "kit/console/text_screen.h"
+#include "kit/core/console.h"
+#include "tests/fuzz/fuzz_door.h"
+
+namespace {
+
+void CheckBounds(const hw::TextScreen& s) {
+    if (s.CursorRow() < 1 || s.CursorRow() > hw::kScreenRows || s.CursorCol() < 1 ||
+        s.CursorCol() > hw::kScreenCols)
+        hw::fuzz::Fail("cursor off the screen");
+    if (s.WindowTop() < 1 || s.WindowBottom() > hw::kScreenRows || s.WindowTop() > s.WindowBottom())
+        hw::fuzz::Fail("scrolling window off the screen");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const hw::ScreenInput input = (data[0] & 1) ? hw::ScreenInput::Utf8 : hw::ScreenInput::Cp437;
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t split = bytes.size() * (data[0] >> 1) / 128;
+
+    hw::TextScreen whole, pieces;
+    whole.SetInput(input);
+    pieces.SetInput(input);
+    whole.Write(bytes);
+    pieces.Write(bytes.substr(0, split));
+    CheckBounds(pieces);
+    pieces.Write(bytes.substr(split));
+    CheckBounds(whole);
+    if (!whole.SameView(pieces) || whole.Attr() != pieces.Attr() || whole.Bells() != pieces.Bells())
+        hw::fuzz::Fail("a split write draws another screen");
+    return 0;
+}

@@ -1,0 +1,52 @@
+// telnet_fuzz — arbitrary bytes from a telnet client through the telnet filter. Besides
+// crashes and undefined behaviour it stops on a stream that filters differently when it
+// arrives in two reads instead of one, on a reply that is not a whole option answer, on more
+// data out than came in, and on escaped data without a CR that does not come back as it was.
+//
+// Input: [split point in 256ths] [bytes].
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/serial/telnet.h"
+#include "tests/fuzz/fuzz_door.h"
+
+namespace {
+
+bool WholeReplies(std::string_view r) {
+    namespace t = hw::telnet;
+    if (r.size() % 3 != 0) return false;
+    for (std::size_t i = 0; i < r.size(); i += 3) {
+        const auto verb = static_cast<unsigned char>(r[i + 1]);
+        if (static_cast<unsigned char>(r[i]) != t::kIac) return false;
+        if (verb != t::kWill && verb != t::kWont && verb != t::kDo && verb != t::kDont) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t split = bytes.size() * data[0] / 256;
+
+    hw::TelnetFilter whole;
+    const hw::TelnetFilter::Result all = whole.Feed(bytes);
+    hw::TelnetFilter pieces;
+    hw::TelnetFilter::Result first = pieces.Feed(bytes.substr(0, split));
+    const hw::TelnetFilter::Result second = pieces.Feed(bytes.substr(split));
+    if (all.data != first.data + second.data || all.replies != first.replies + second.replies)
+        hw::fuzz::Fail("a split read filters differently");
+    if (!WholeReplies(all.replies)) hw::fuzz::Fail("a reply that is not IAC, a verb and an option");
+    if (all.data.size() > bytes.size()) hw::fuzz::Fail("more data out than in");
+
+    if (bytes.find('\r') == std::string_view::npos) {
+        hw::TelnetFilter fresh;
+        const hw::TelnetFilter::Result back = fresh.Feed(hw::TelnetEscape(bytes));
+        if (back.data != bytes || !back.replies.empty())
+            hw::fuzz::Fail("escaped data does not come back as it was");
+    }
+    return 0;
+}
