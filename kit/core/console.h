@@ -89,6 +89,19 @@ public:
     virtual void Notice(std::string_view line) { (void)line; }
 };
 
+/// PC scan codes of the extended keys the kit knows by name: ReadKey gives an extended
+/// key as NUL and its scan code.
+namespace scan {
+constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42;
+constexpr uint8_t kF9 = 0x43, kF10 = 0x44, kF11 = 0x85, kF12 = 0x86;
+constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+constexpr uint8_t kShiftTab = 0x0F, kAltX = 0x2D, kAltN = 0x31;
+}  // namespace scan
+
+/// The key code (lastKeyCode) of an extended key: its scan code times 256.
+constexpr int ExtendedKeyCode(uint8_t scanCode) { return scanCode << 8; }
+
 /// Attribute byte from PC colours: fg 0-15, bg 0-7, blink.
 constexpr uint8_t PcAttr(int fg, int bg, bool blink = false) {
     return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0));

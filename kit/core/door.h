@@ -88,6 +88,10 @@ public:
     /// default. The process wiring publishes the console for the caller's node here.
     std::function<void(Door&)> started;
 
+    /// The sysop ended the call with the end key while the caller's line was stalled: the
+    /// between-steps check ends the door, and the line sends nothing more.
+    bool endAfterStall{false};
+
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 };
 

@@ -33,6 +33,20 @@ public:
     /// Sends bytes in order in as few writes as the line allows; never blocks forever.
     /// When carrier is found down, the rest is dropped and the notice raised.
     virtual void Write(std::string_view bytes) = 0;
+
+    enum class WriteState : uint8_t { Sent, Stalled, Gone };
+    /// Sends bytes as far as the line takes them now, never waiting. What it does not take
+    /// stays queued in the line, ahead of any later output: Stalled (poll WriteFd() for
+    /// room, then call again, with nothing or with more to add). Gone: the caller has hung
+    /// up; the queue is dropped and the notice raised, as Write does.
+    virtual WriteState WriteNow(std::string_view bytes) = 0;
+    /// Descriptor to poll with POLLOUT for room to write; -1 when closed.
+    virtual int WriteFd() const = 0;
+    /// Drops what is queued and every later write: the caller stopped reading and the sysop
+    /// ended the call, so the door's closing sends nothing more to the stalled line. With
+    /// callerGone (the stall lasted too long, a hang-up signal came) the carrier counts as
+    /// lost and the notice is raised.
+    virtual void AbandonOutput(bool callerGone) = 0;
     /// Descriptor to poll for input, -1 when closed.
     virtual int PollFd() const = 0;
     /// The carrier-loss notice: true once after the line has seen the caller go away.

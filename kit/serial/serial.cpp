@@ -5,9 +5,54 @@
 
 #include <string>
 
+#include "kit/core/signals.h"
+#include "kit/core/wait.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/stream_line.h"
 
 namespace hw {
+
+namespace {
+
+// How long a write may go without the line taking a single byte before the caller counts
+// as gone: the line's own limit.
+constexpr int64_t kStallLimitMs = StreamLine::kWriteStallLimitMs;
+
+bool IsEndKey(const std::string& key) {
+    return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan::kF8;
+}
+
+// Sends bytes to the caller. When the line stops taking them (a caller who stopped reading,
+// an XOFF), the door waits for room in its one wait, with the sysop's keyboard beside it:
+// the end key ends the call at once (the rest of the output is dropped and nothing more is
+// sent to the stalled line), other keys are dropped meanwhile, and half a minute without a
+// byte taken counts as the caller gone.
+void Send(Door& door, std::string_view bytes) {
+    SerialPort& line = door.line;
+    SerialPort::WriteState state = line.WriteNow(bytes);
+    int64_t deadline = door.clock.NowMs() + kStallLimitMs;
+    while (state == SerialPort::WriteState::Stalled) {
+        for (std::string key = door.console.ReadKey(); !key.empty(); key = door.console.ReadKey()) {
+            if (!IsEndKey(key)) continue;
+            line.AbandonOutput(/*callerGone=*/false);
+            door.endAfterStall = true;
+            return;
+        }
+        if (HangupSignalled() || door.clock.NowMs() >= deadline) {
+            line.AbandonOutput(/*callerGone=*/true);  // reported as carrier loss
+            return;
+        }
+        pollfd room{line.WriteFd(), POLLOUT, 0};
+        const Woken woken =
+            Wait(door, WaitFor{.keys = true, .deadlineMs = deadline, .extra = {&room, 1}});
+        if (woken.extraReady > 0) {
+            state = line.WriteNow({});
+            deadline = door.clock.NowMs() + kStallLimitMs;
+        }
+    }
+}
+
+}  // namespace
 
 void SerialOpen(Door& door, int16_t port, int16_t& word, int16_t /*dataBits*/, int16_t /*parity*/,
                 int32_t /*baud*/, int16_t /*flow*/, int16_t fossil) {
@@ -45,15 +90,15 @@ void SerialWrite(Door& door, std::string_view bytes) {
     Guard(door, [&] {
         std::string owed = BeforeForeignOutput(door);
         if (owed.empty()) {
-            door.line.Write(bytes);
+            Send(door, bytes);
         } else {
-            door.line.Write(owed.append(bytes));
+            Send(door, owed.append(bytes));
         }
     });
 }
 
 void SerialWriteBuilt(Door& door, std::string_view bytes) {
-    Guard(door, [&] { door.line.Write(bytes); });
+    Guard(door, [&] { Send(door, bytes); });
 }
 
 }  // namespace hw

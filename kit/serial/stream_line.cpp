@@ -59,6 +59,7 @@ int OwnNonBlockingCopy(int fd, int access) {
 
 void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     Detach();
+    queued_.clear();
     ownNonBlockingFile_ = ownNonBlockingFile;
     inFd_ = inFd;
     outFd_ = outFd;
@@ -171,7 +172,11 @@ bool StreamLine::Fill(bool force) {
             if (telnet_) {
                 TelnetFilter::Result r = filter_.Feed(bytes);
                 input_ += r.data;
-                if (!r.replies.empty()) Send(r.replies);
+                // Replies go out raw, behind what is queued; a stalled line keeps them queued.
+                if (!r.replies.empty() && !abandoned_) {
+                    queued_ += r.replies;
+                    Flush();
+                }
                 if (hungUp_) return got;
             } else {
                 input_.append(bytes);
@@ -271,46 +276,83 @@ void StreamLine::SetDtr(bool on) {
 }
 
 void StreamLine::Write(std::string_view bytes) {
-    if (!IsOpen() || bytes.empty()) return;
-    // The descriptor is not polled first: writing to a line whose other end has gone fails
-    // by itself (EIO, EPIPE, a reset), and Send takes that as the hang-up.
-    if (Gone(false)) {
-        notice_ = true;
-        return;
-    }
-    if (telnet_) {
-        Send(TelnetEscape(bytes));
-    } else {
-        Send(bytes);
+    // The bounded wait of a line written on its own; the kit's own writes wait in the door's
+    // one wait instead (SerialWrite), where the sysop's end key is heard during a stall.
+    int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
+    std::size_t left = queued_.size() + bytes.size();
+    for (WriteState state = WriteNow(bytes); state == WriteState::Stalled; state = WriteNow({})) {
+        if (queued_.size() < left) {
+            left = queued_.size();
+            deadline = clock_.NowMs() + kWriteStallLimitMs;
+        }
+        if (clock_.NowMs() >= deadline) {
+            queued_.clear();
+            HangUp();
+            return;
+        }
+        pollfd p{writeFd_, POLLOUT, 0};
+        const int ready = clock_.WaitReadable({&p, 1}, deadline);
+        if ((ready < 0 && HangupSignalled()) ||
+            (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
+            queued_.clear();
+            HangUp();
+            return;
+        }
     }
 }
 
-// One write() for the whole buffer when the line takes it; otherwise waits for room, each
-// wait bounded by the stall limit. A failure or a stall drops the rest and raises the notice.
-void StreamLine::Send(std::string_view bytes) {
-    int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
-    while (!bytes.empty()) {
-        ssize_t n = Put(bytes);
+SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
+    if (!IsOpen() || abandoned_) return WriteState::Sent;
+    // The descriptor is not polled first: writing to a line whose other end has gone fails
+    // by itself (EIO, EPIPE, a reset), and Flush takes that as the hang-up.
+    if (Gone(false)) {
+        queued_.clear();
+        notice_ = true;
+        return WriteState::Gone;
+    }
+    if (telnet_) {
+        queued_ += TelnetEscape(bytes);
+    } else {
+        queued_.append(bytes);
+    }
+    return Flush();
+}
+
+void StreamLine::AbandonOutput(bool callerGone) {
+    abandoned_ = true;
+    queued_.clear();
+    if (callerGone) HangUp();
+}
+
+// Writes the queue while the line takes it: one write() for the whole of it when it can.
+// A failure drops the rest and raises the notice.
+SerialPort::WriteState StreamLine::Flush() {
+    std::size_t sent = 0;
+    WriteState state = WriteState::Sent;
+    while (sent < queued_.size()) {
+        const ssize_t n = Put(std::string_view(queued_).substr(sent));
         if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            deadline = clock_.NowMs() + kWriteStallLimitMs;
+            sent += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) {
-            if (HangupSignalled()) break;
+            if (HangupSignalled()) {
+                state = WriteState::Gone;
+                break;
+            }
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (clock_.NowMs() >= deadline) break;
-            pollfd p{writeFd_, POLLOUT, 0};
-            int ready = clock_.WaitReadable({&p, 1}, deadline);
-            if (ready < 0 && HangupSignalled()) break;
-            if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
-            continue;
-        }
+        state = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? WriteState::Stalled
+                                                                   : WriteState::Gone;
         break;  // EPIPE, EIO, ECONNRESET and the like: the other end is gone
     }
-    if (!bytes.empty()) HangUp();
+    if (state == WriteState::Gone) {
+        queued_.clear();
+        HangUp();
+    } else {
+        queued_.erase(0, sent);
+    }
+    return state;
 }
 
 // One write without waiting for room. On a socket the failure must come back as EPIPE even

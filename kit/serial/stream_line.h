@@ -48,6 +48,9 @@ public:
     bool CarrierLost() override;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
+    WriteState WriteNow(std::string_view bytes) override;
+    int WriteFd() const override { return writeFd_; }
+    void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }
     bool TakeCarrierNotice() override;
@@ -74,7 +77,7 @@ private:
     void MarkLooked();
     void HangUp();
     bool Gone(bool lookAtDescriptor = true);
-    void Send(std::string_view bytes);
+    WriteState Flush();
     ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
 
@@ -102,6 +105,8 @@ private:
     TelnetFilter filter_;
     std::string input_;
     std::size_t readPos_{0};
+    std::string queued_;     ///< output the line has not taken yet, already encoded
+    bool abandoned_{false};  ///< AbandonOutput: every write is dropped
 };
 
 }  // namespace hw

@@ -68,4 +68,14 @@ void SystemSerialPort::Write(std::string_view bytes) {
     if (line_) line_->Write(bytes);
 }
 
+SerialPort::WriteState SystemSerialPort::WriteNow(std::string_view bytes) {
+    return line_ ? line_->WriteNow(bytes) : WriteState::Sent;
+}
+
+int SystemSerialPort::WriteFd() const { return line_ ? line_->WriteFd() : -1; }
+
+void SystemSerialPort::AbandonOutput(bool callerGone) {
+    if (line_) line_->AbandonOutput(callerGone);
+}
+
 }  // namespace hw

@@ -36,6 +36,9 @@ public:
     bool CarrierLost() override;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
+    WriteState WriteNow(std::string_view bytes) override;
+    int WriteFd() const override;
+    void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
 

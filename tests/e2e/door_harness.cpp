@@ -284,7 +284,7 @@ void DoorRun::Pump(int timeoutMs) {
     int n = 0;
     fds[n++] = {localPty_.master(), POLLIN, 0};
     int callerIndex = -1, exitIndex = -1;
-    const int callerFd = CallerFd();
+    const int callerFd = readCaller_ ? CallerFd() : -1;
     if (callerFd >= 0) {
         callerIndex = n;
         fds[n++] = {callerFd, POLLIN, 0};

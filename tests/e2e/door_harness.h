@@ -128,6 +128,8 @@ public:
 
     /// The caller hangs up: the caller pty's master is closed.
     void HangUpCaller();
+    /// The caller stops reading: what the door sends stays in the caller's pty.
+    void StopReadingCaller() { readCaller_ = false; }
 
 private:
     void Pump(int timeoutMs);
@@ -146,6 +148,7 @@ private:
     int exitFd_{-1};  ///< pidfd: readable when the door has ended
     std::optional<int> exitCode_;
     termios localAtStart_{};
+    bool readCaller_{true};
 };
 
 /// A DOOR.SYS of 52 lines for a caller on COM1 with ANSI colour; change lines before

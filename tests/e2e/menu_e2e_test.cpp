@@ -239,3 +239,36 @@ TEST(LocalMenu, LeavesTheTerminalAsItFoundIt) {
 
 }  // namespace
 }  // namespace hw::e2e
+
+namespace hw::e2e {
+namespace {
+
+// A caller who stops reading while the door writes a long menu: the sysop's end key still
+// ends the call at once (not when the line's half-minute stall limit runs out), the drop
+// file is written back, and nothing more is sent to the stalled line.
+TEST_F(Menu, TheEndKeyActsWhileAStoppedCallerStallsTheOutput) {
+    std::string list;
+    for (int k = 1; k <= 4000; ++k) list += "\"Door number " + std::to_string(k) + "\"\r\ntrue\r\n";
+    dir.Write("LHALL.DAT", list);
+    DoorRun door(dir.path(), {"DOOR.CFG"});
+    door.StopReadingCaller();
+    // Stalled: what the door sends to the sysop's terminal stands still for half a second
+    // (the sysop's screen follows the caller's, so it stops where the caller's line did).
+    bool stalled = false;
+    for (int tries = 0; tries < 20 && !stalled; ++tries) {
+        const size_t before = door.localBytes().size();
+        stalled = !door.WaitFor([&] { return door.localBytes().size() != before; }, 500ms);
+    }
+    ASSERT_TRUE(stalled) << door.local().Text();
+    EXPECT_FALSE(door.Exited()) << "stalled, not ended";
+    EXPECT_FALSE(door.local().Contains("Door number 4000")) << "the caller's line took everything";
+
+    door.TypeLocal("\x1b[19~");  // F8
+    const auto endKeyAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(door.WaitExit(5s), 0) << "the end key waited for the stall limit";
+    EXPECT_LT(std::chrono::steady_clock::now() - endKeyAt, 2s);
+    EXPECT_EQ(DropLines().at(16), "01-05-95") << "the drop file is written back";
+}
+
+}  // namespace
+}  // namespace hw::e2e

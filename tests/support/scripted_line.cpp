@@ -72,8 +72,22 @@ void ScriptedLine::SetDtr(bool on) {
     dtrChanges_.push_back(on);
 }
 
+SerialPort::WriteState ScriptedLine::WriteNow(std::string_view bytes) {
+    if (!open_ || abandoned_) return WriteState::Sent;
+    if (!carrier_) {
+        RaiseNotice();
+        return WriteState::Gone;
+    }
+    if (stalled_) {
+        stalledOutput_.append(bytes);
+        return WriteState::Stalled;
+    }
+    Write(bytes);
+    return carrier_ ? WriteState::Sent : WriteState::Gone;
+}
+
 void ScriptedLine::Write(std::string_view bytes) {
-    if (!open_ || bytes.empty()) return;
+    if (!open_ || bytes.empty() || abandoned_) return;
     if (!carrier_) {
         RaiseNotice();
         return;

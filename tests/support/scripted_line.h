@@ -33,6 +33,18 @@ public:
     bool CarrierLost() override;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
+    /// Delivers all at once, as Write does, unless stalled: then nothing is taken until
+    /// Unstall, and WriteFd never reports room.
+    WriteState WriteNow(std::string_view bytes) override;
+    int WriteFd() const override { return open_ && !stalled_ ? PollFd() : -1; }
+    void AbandonOutput(bool callerGone) override {
+        abandoned_ = true;
+        stalledOutput_.clear();
+        if (callerGone) DropCarrier();
+    }
+    /// A caller who stops reading: output queues in the line from now on.
+    void Stall() { stalled_ = true; }
+    bool abandoned() const { return abandoned_; }
     int PollFd() const override { return open_ ? eventFd_ : -1; }
     bool TakeCarrierNotice() override;
 
@@ -71,6 +83,9 @@ public:
     bool lastFossil() const { return lastFossil_; }
 
 private:
+    bool stalled_{false};
+    bool abandoned_{false};
+    std::string stalledOutput_;
     void SyncPollFd();
     void RaiseNotice() { notice_ = true; }
 

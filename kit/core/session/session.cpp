@@ -10,6 +10,10 @@
 namespace hw {
 
 void CheckCarrierAndSignal(Door& door) {
+    if (door.endAfterStall) {
+        door.endAfterStall = false;
+        EndDoor(door, "Y");  // as the end key does; the stalled line takes none of it
+    }
     if (door.carrierNoticeEnabled) {
         if (door.line.TakeCarrierNotice()) HandleCarrierLoss(door);
         return;
