@@ -34,13 +34,22 @@ struct WriteContext {
 template <class T>
 using Member = T CallerRecord::*;
 
-/// How one field turns into a record member and back. A half that is nullptr does not
-/// exist: the rows using the codec must then never read (or never write) it.
+/// How one field turns into a record member and back. A half given as nullptr does not
+/// exist: the rows using the codec must then never read (or never write) it. Which halves
+/// exist is recorded apart from the pointers, so the table check can run at compile time in
+/// every build (a sanitizer build cannot compare a function's address there).
 template <class T>
 struct FieldCodec {
-    void (*read)(CallerRecord& rec, Member<T> member, const RecordBuffer& b, Field f,
-                 int16_t location);
-    void (*write)(const WriteContext& c, Member<T> member, RecordBuffer& b, Field f);
+    using ReadFn = void (*)(CallerRecord& rec, Member<T> member, const RecordBuffer& b, Field f,
+                            int16_t location);
+    using WriteFn = void (*)(const WriteContext& c, Member<T> member, RecordBuffer& b, Field f);
+    constexpr FieldCodec(ReadFn r, WriteFn w) : read(r), write(w), reads(true), writes(true) {}
+    constexpr FieldCodec(std::nullptr_t, WriteFn w) : read(nullptr), write(w), reads(false), writes(true) {}
+    constexpr FieldCodec(ReadFn r, std::nullptr_t) : read(r), write(nullptr), reads(true), writes(false) {}
+    ReadFn read;
+    WriteFn write;
+    bool reads;
+    bool writes;
 };
 
 namespace detail {
@@ -76,8 +85,7 @@ constexpr bool TableFits(const RecordRow (&rows)[N], size_t recordLength) {
         if (r.field.offset + r.field.size > recordLength) return false;
         bool halves = std::visit(
             [&](const auto& b) {
-                return (r.read == 0 || b.codec.read != nullptr) &&
-                       (r.write == 0 || b.codec.write != nullptr);
+                return (r.read == 0 || b.codec.reads) && (r.write == 0 || b.codec.writes);
             },
             r.bound);
         if (!halves) return false;
