@@ -241,9 +241,16 @@ std::string Usage() {
            "HNGWRK_DRIVE_<X>, SHELL. See lhall(1).\n";
 }
 
+bool IsSysopCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    const std::string& first = args[0];
+    return first == "--help" || first == "-h" || first == "--version" || first == "--check" ||
+           (first == "--list" && args.size() == 1) || first == "--attach";
+}
+
 std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::ostream& out,
                                    const hw::EnvLookup& env) {
-    if (args.empty()) return std::nullopt;
+    if (!IsSysopCommand(args)) return std::nullopt;
     const std::string& first = args[0];
     if (first == "--help" || first == "-h") {
         out << Usage();

@@ -16,6 +16,9 @@ namespace lhall {
 /// The usage text --help prints.
 std::string Usage();
 
+/// True when args (the words after the program name) are one of the sysop's commands.
+bool IsSysopCommand(const std::vector<std::string>& args);
+
 /// Runs the sysop command that args (the words after the program name) ask for, writing
 /// to out, and returns its exit code; nullopt when args are a door's command line.
 std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::ostream& out,
