@@ -9,14 +9,15 @@ SECONDS_EACH=${1:-120}
 [ $# -gt 0 ] && shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
-BIN=$BUILD/tests/fuzz
+BIN=$BUILD                                  # where the build puts its programs
+LIST=$BUILD/tests/fuzz/fuzz_targets.txt     # which tests/fuzz/CMakeLists.txt writes
 FIX=$ROOT/tests/fixtures
 
 CXX=clang++ CC=clang cmake -S "$ROOT" -B "$BUILD" -DHW_FUZZ=ON -DHW_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" >/dev/null
 # Every target the build defines (tests/fuzz/CMakeLists.txt lists them there).
-TARGETS=${*:-$(cat "$BIN/fuzz_targets.txt")}
+TARGETS=${*:-$(cat "$LIST")}
 
 # seed <dir> <setting byte in octal> <file ...>: one seed of the setting byte and the files.
 seed() {
