@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hw {
 
 /// The word a driver-side open answers with when the line is there.
 inline constexpr int16_t kDriverSignature = 0x1954;
+
+/// What the line has learnt of the caller's terminal (a telnet client's window size and
+/// terminal type); 0 and "" for what it does not know.
+struct CallerTerminal {
+    int columns{0};
+    int rows{0};
+    std::string type;
+};
 
 class SerialPort {
 public:
@@ -37,6 +46,7 @@ public:
     virtual int PollFd() const = 0;
     /// The carrier-loss notice: true once after the line has seen the caller go away.
     virtual bool TakeCarrierNotice() = 0;
+    virtual CallerTerminal Terminal() const { return {}; }
 };
 
 }  // namespace hw

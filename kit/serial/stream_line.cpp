@@ -62,7 +62,14 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     ownNonBlockingFile_ = ownNonBlockingFile;
     inFd_ = inFd;
     outFd_ = outFd;
-    telnet_ = IsTcpSocket(inFd);
+    if (!decided_) {
+        decided_ = true;
+        switch (DecideTelnet(settings_.telnet, inFd).start) {
+            case TelnetStart::Off: break;
+            case TelnetStart::Speaking: filter_.emplace(TelnetFilter::Mode::Speaking); break;
+            case TelnetStart::Watching: filter_.emplace(TelnetFilter::Mode::Watching); break;
+        }
+    }
     struct stat st {};
     outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
     struct stat in {};
@@ -98,6 +105,11 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     }
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
+
+    // The door negotiates first; a re-open finds every option asked for and sends nothing.
+    if (speaksTelnet()) {
+        if (std::string opening = filter_->Opening(); !opening.empty()) Send(opening);
+    }
 }
 
 void StreamLine::Detach() {
@@ -168,8 +180,8 @@ bool StreamLine::Fill(bool force) {
         if (n > 0) {
             got = true;
             std::string_view bytes(buf, static_cast<std::size_t>(n));
-            if (telnet_) {
-                TelnetFilter::Result r = filter_.Feed(bytes);
+            if (filter_) {
+                TelnetFilter::Result r = filter_->Feed(bytes);
                 input_ += r.data;
                 if (!r.replies.empty()) Send(r.replies);
                 if (hungUp_) return got;
@@ -278,7 +290,7 @@ void StreamLine::Write(std::string_view bytes) {
         notice_ = true;
         return;
     }
-    if (telnet_) {
+    if (speaksTelnet()) {
         Send(TelnetEscape(bytes));
     } else {
         Send(bytes);
@@ -338,6 +350,11 @@ ssize_t StreamLine::Put(std::string_view bytes) {
         return -1;
     }
     return write(writeFd_, bytes.data(), piece);
+}
+
+CallerTerminal StreamLine::Terminal() const {
+    if (!filter_) return {};
+    return {filter_->columns(), filter_->rows(), filter_->terminalType()};
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -1,7 +1,7 @@
 // stream_line — the caller's line over open descriptors, whatever they are (serial device,
 // pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
 // carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
-// on a TCP socket. It never closes a descriptor it was given (DeviceLine and DescriptorLine
+// the sysop's settings give (line_settings). It never closes a descriptor it was given (DeviceLine and DescriptorLine
 // decide where they come from and what closing means); it only opens its own non-blocking
 // copy of a shared terminal or pipe, so a key costs a wait, one read and one write.
 #pragma once
@@ -9,12 +9,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/core/clock.h"
 #include "kit/core/files.h"
 #include "kit/core/line.h"
+#include "kit/serial/line_settings.h"
 #include "kit/serial/telnet.h"
 
 namespace hw {
@@ -51,8 +53,12 @@ public:
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }
     bool TakeCarrierNotice() override;
+    CallerTerminal Terminal() const override;
 
-    bool speaksTelnet() const { return telnet_; }
+    /// The sysop's settings, taken before the first open; the telnet decision is made then,
+    /// on the descriptor, and kept across a close and re-open.
+    void UseSettings(const CallerLineSettings& settings) { settings_ = settings; }
+    bool speaksTelnet() const { return filter_ && filter_->speaking(); }
     bool hasModemLines() const { return modemLines_; }
 
 protected:
@@ -91,7 +97,6 @@ private:
     bool roomSeen_{false};  ///< that look saw room for output on a shared descriptor
     uint64_t lookWait_{0};
     int64_t lookMs_{0};
-    bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};
     bool sameFile_{false};  ///< input and output are one file (one device, one socket)
@@ -99,7 +104,9 @@ private:
     bool modemLines_{false};
     bool hungUp_{false};
     bool notice_{false};
-    TelnetFilter filter_;
+    CallerLineSettings settings_;
+    bool decided_{false};  ///< the telnet decision is made (at the first Attach)
+    std::optional<TelnetFilter> filter_;  ///< none when telnet is off
     std::string input_;
     std::size_t readPos_{0};
 };

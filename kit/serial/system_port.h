@@ -38,6 +38,7 @@ public:
     void Write(std::string_view bytes) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
+    CallerTerminal Terminal() const override { return line_ ? line_->Terminal() : CallerTerminal{}; }
 
     /// The line in use (or last used), for diagnostics and tests; null before the first open.
     const StreamLine* line() const { return line_.get(); }

@@ -14,13 +14,19 @@
 
 namespace {
 
+// Replies are whole commands: IAC, a verb and an option, or the terminal-type request.
 bool WholeReplies(std::string_view r) {
     namespace t = hw::telnet;
-    if (r.size() % 3 != 0) return false;
-    for (std::size_t i = 0; i < r.size(); i += 3) {
-        const auto verb = static_cast<unsigned char>(r[i + 1]);
-        if (static_cast<unsigned char>(r[i]) != t::kIac) return false;
+    static constexpr std::string_view kTypeSend = "\xff\xfa\x18\x01\xff\xf0";
+    while (!r.empty()) {
+        if (r.starts_with(kTypeSend)) {
+            r.remove_prefix(kTypeSend.size());
+            continue;
+        }
+        if (r.size() < 3 || static_cast<unsigned char>(r[0]) != t::kIac) return false;
+        const auto verb = static_cast<unsigned char>(r[1]);
         if (verb != t::kWill && verb != t::kWont && verb != t::kDo && verb != t::kDont) return false;
+        r.remove_prefix(3);
     }
     return true;
 }
