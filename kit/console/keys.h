@@ -25,7 +25,7 @@
 #include <deque>
 #include <string>
 
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 namespace hw {
 

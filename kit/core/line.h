@@ -18,6 +18,7 @@ struct CallerTerminal {
     int columns{0};
     int rows{0};
     std::string type;
+    bool utf8{false};  ///< the line sends the caller UTF-8 (and reads the caller's UTF-8)
 };
 
 class SerialPort {
@@ -47,6 +48,12 @@ public:
     /// The carrier-loss notice: true once after the line has seen the caller go away.
     virtual bool TakeCarrierNotice() = 0;
     virtual CallerTerminal Terminal() const { return {}; }
+    /// From now on the caller's terminal takes UTF-8 (the charset probe found it so): text
+    /// bytes go out as their glyphs' UTF-8 and its UTF-8 comes back as CP437.
+    virtual void SetCallerUtf8(bool /*on*/) {}
+    /// Cursor reports that probes asked for and did not get within their wait: taken out of
+    /// the caller's input when they come.
+    virtual void ExpectLateCursorReports(int /*count*/) {}
 };
 
 }  // namespace hw

@@ -59,6 +59,7 @@ void NoteCallerTerminal(Door& door) {
     if (t.columns > 0) r.terminalColumns = static_cast<int16_t>(std::min(t.columns, 999));
     if (t.rows > 0) r.terminalRows = static_cast<int16_t>(std::min(t.rows, 999));
     if (!t.type.empty()) r.terminalType = t.type;
+    r.terminalUtf8 = t.utf8 ? 1 : 0;
 }
 
 void SerialWriteBuilt(Door& door, std::string_view bytes) {

@@ -64,6 +64,7 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     outFd_ = outFd;
     if (!decided_) {
         decided_ = true;
+        utf8_ = settings_.charset == CharsetSetting::Utf8;
         switch (DecideTelnet(settings_.telnet, inFd).start) {
             case TelnetStart::Off: break;
             case TelnetStart::Speaking: filter_.emplace(TelnetFilter::Mode::Speaking); break;
@@ -182,11 +183,11 @@ bool StreamLine::Fill(bool force) {
             std::string_view bytes(buf, static_cast<std::size_t>(n));
             if (filter_) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
-                input_ += r.data;
+                TakeIn(r.data);
                 if (!r.replies.empty()) Send(r.replies);
                 if (hungUp_) return got;
             } else {
-                input_.append(bytes);
+                TakeIn(bytes);
             }
             if (static_cast<std::size_t>(n) < sizeof buf) {
                 MarkLooked();
@@ -206,6 +207,30 @@ bool StreamLine::Fill(bool force) {
         return false;
     }
     return got;
+}
+
+// The caller's data bytes into the input: late probe answers out, UTF-8 back to CP437.
+void StreamLine::TakeIn(std::string_view data) {
+    std::string filtered;
+    if (lateReports_.active()) {
+        if (clock_.NowMs() < lateReportsUntilMs_) {
+            lateReports_.Filter(data, filtered);
+        } else {
+            lateReports_.Stop(filtered);
+            filtered.append(data);
+        }
+        data = filtered;
+    }
+    if (utf8_) {
+        decoder_.Decode(data, input_);
+    } else {
+        input_.append(data);
+    }
+}
+
+void StreamLine::ExpectLateCursorReports(int count) {
+    lateReports_.Expect(count);
+    lateReportsUntilMs_ = clock_.NowMs() + kLateReportMs;
 }
 
 // The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
@@ -290,6 +315,11 @@ void StreamLine::Write(std::string_view bytes) {
         notice_ = true;
         return;
     }
+    std::string glyphs;
+    if (utf8_) {
+        encoder_.Encode(bytes, glyphs);
+        bytes = glyphs;
+    }
     if (speaksTelnet()) {
         Send(TelnetEscape(bytes));
     } else {
@@ -353,8 +383,8 @@ ssize_t StreamLine::Put(std::string_view bytes) {
 }
 
 CallerTerminal StreamLine::Terminal() const {
-    if (!filter_) return {};
-    return {filter_->columns(), filter_->rows(), filter_->terminalType()};
+    if (!filter_) return {0, 0, "", utf8_};
+    return {filter_->columns(), filter_->rows(), filter_->terminalType(), utf8_};
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -16,6 +16,7 @@
 #include "kit/core/clock.h"
 #include "kit/core/files.h"
 #include "kit/core/line.h"
+#include "kit/serial/caller_charset.h"
 #include "kit/serial/line_settings.h"
 #include "kit/serial/telnet.h"
 
@@ -54,6 +55,11 @@ public:
     int PollFd() const override { return inFd_; }
     bool TakeCarrierNotice() override;
     CallerTerminal Terminal() const override;
+    void SetCallerUtf8(bool on) override { utf8_ = on; }
+    void ExpectLateCursorReports(int count) override;
+
+    /// How long after a probe its late answers are still looked for in the caller's input.
+    static constexpr int64_t kLateReportMs = 10'000;
 
     /// The sysop's settings, taken before the first open; the telnet decision is made then,
     /// on the descriptor, and kept across a close and re-open.
@@ -83,6 +89,7 @@ private:
     void Send(std::string_view bytes);
     ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
+    void TakeIn(std::string_view data);
 
     Clock& clock_;
     int inFd_{-1};
@@ -107,6 +114,11 @@ private:
     CallerLineSettings settings_;
     bool decided_{false};  ///< the telnet decision is made (at the first Attach)
     std::optional<TelnetFilter> filter_;  ///< none when telnet is off
+    bool utf8_{false};  ///< the caller's terminal takes UTF-8
+    Utf8Encoder encoder_;
+    Utf8Decoder decoder_;
+    LateReportFilter lateReports_;
+    int64_t lateReportsUntilMs_{0};
     std::string input_;
     std::size_t readPos_{0};
 };

@@ -35,6 +35,9 @@ public:
     void Write(std::string_view bytes) override;
     int PollFd() const override { return open_ ? eventFd_ : -1; }
     bool TakeCarrierNotice() override;
+    CallerTerminal Terminal() const override { return terminal; }
+    void SetCallerUtf8(bool on) override { terminal.utf8 = on; }
+    void ExpectLateCursorReports(int count) override { lateReports = count; }
 
     // The script.
     /// Queues bytes as if the caller had typed them.
@@ -51,6 +54,9 @@ public:
 
     /// What the next Open answers: whether a line opens, and (driver mode) the word.
     bool openSucceeds{true};
+    /// What Terminal() answers; SetCallerUtf8 sets its utf8.
+    CallerTerminal terminal;
+    int lateReports{0};  ///< the last ExpectLateCursorReports count
     int16_t driverAnswer{0x1954};
 
     // What happened.

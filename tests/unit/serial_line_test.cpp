@@ -514,6 +514,32 @@ TEST(SerialLine, LocalSocketIsNoTelnetLine) {
     ::close(sv[1]);
 }
 
+// A UTF-8 caller: glyphs out as UTF-8 inside telnet, the caller's UTF-8 back as CP437 across
+// reads, and a probe's late report taken out of the keys; the 255 of CP437 is no IAC.
+TEST(SerialLine, Utf8CallerOverTelnet) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    line.UseSettings({.telnet = TelnetSetting::On, .charset = CharsetSetting::Utf8});
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    const std::string opening = TelnetFilter().Opening();
+    EXPECT_EQ(ReadFd(tcp.client, opening.size()), opening);
+    EXPECT_TRUE(line.Terminal().utf8);
+
+    line.Write("\x1b[1;36m\xc9\xcd\xbb\xff\r\n");
+    const std::string want = "\x1b[1;36m╔═╗\u00a0\r\n";
+    EXPECT_EQ(ReadFd(tcp.client, want.size()), want);
+
+    line.ExpectLateCursorReports(1);
+    tcp.Send("\xc3");
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
+    EXPECT_FALSE(line.DataWaiting()) << "half a character is no key yet";
+    tcp.Send("\xa9\x1b[3;");
+    tcp.Send("4R\xe2\x82\xac" "k");
+    EXPECT_EQ(ReadLine(clock, line, 3), "\x82?k");
+}
+
 // Sets HNGWRK_COM1 for one test and removes it afterwards.
 struct Com1 {
     explicit Com1(const std::string& value) { ::setenv("HNGWRK_COM1", value.c_str(), 1); }
