@@ -242,7 +242,8 @@ std::string Usage() {
            "\n"
            "DOOR.CFG names the drop file (line 1), the BBS (line 2) and the sysop (lines 3-4).\n"
            "/FD: the BBS hands the caller's line over as standard input/output.\n"
-           "Settings: HNGWRK_COM<n> (the line of port n: a device or fd:N), PCBDAT,\n"
+           "Settings: HNGWRK_COM<n> (the line of port n: a device or fd:N),\n"
+           "HNGWRK_TELNET (auto, on, off), HNGWRK_CHARSET (cp437, utf8, auto), PCBDAT,\n"
            "HNGWRK_DRIVE_<X>, SHELL. See lhall(1).\n";
 }
 
