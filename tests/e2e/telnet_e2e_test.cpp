@@ -171,6 +171,7 @@ TEST_F(TelnetClients, Utf8CallerSeesBoxCharacters) {
     ASSERT_TRUE(door->WaitForOutside([&] { return caller.Screen().find(kPrompt) != std::string::npos; }))
         << caller.Screen();
     EXPECT_EQ(RowWith(caller.Screen(), "Date"), " 1 \u2554\u2550\u2557 Date") << caller.Screen();
+    ASSERT_TRUE(door->WaitForLocal(kPrompt)) << door->local().Text();
     EXPECT_EQ(door->local().Row(door->local().FindRow("Date")), " 1 \u2554\u2550\u2557 Date")
         << door->local().Text();
     caller.Type("Q");
