@@ -1,9 +1,10 @@
 // stream_line — the caller's line over open descriptors, whatever they are (serial device,
 // pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
-// carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
-// the sysop's settings give (line_settings). It never closes a descriptor it was given (DeviceLine and DescriptorLine
-// decide where they come from and what closing means); it only opens its own non-blocking
-// copy of a shared terminal or pipe, so a key costs a wait, one read and one write.
+// carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules and
+// caller charset the sysop's settings give (line_settings). It never closes a descriptor it
+// was given (DeviceLine and DescriptorLine decide where they come from and what closing
+// means); it only opens its own non-blocking copy of a shared terminal or pipe, so a key
+// costs a wait, one read and one write.
 #pragma once
 
 #include <sys/types.h>
