@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "kit/console/attach_socket.h"
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 #include "kit/console/terminal_console.h"
 
 namespace lhall {

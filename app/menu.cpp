@@ -10,7 +10,10 @@
 #include "app/menu_rules.h"
 #include "kit/console/input_line.h"
 #include "kit/core/hngwrk.h"
+#include "kit/display/detect_graphics.h"
 #include "kit/display/display.h"
+#include "kit/serial/line_settings.h"
+#include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 #include "kit/core/session/start_door.h"
 
@@ -55,7 +58,12 @@ void RunMenu(hw::Door& door) {
         bool granted = ReadAccessFile(rec.userName);
         door.console.ClearWindow();
         if (rec.ansiMode) rec.ansiTerminal = -1;
+        // The caller's charset is found by graphics detection's probe; the menu runs it only
+        // when the sysop asks for that (HNGWRK_CHARSET=auto), so no other start waits.
+        if (hw::CallerLineSettingsFrom(door.env).charset == hw::CharsetSetting::Auto)
+            hw::DetectGraphics(door);
         hw::FlushInput(door, 0);
+        hw::NoteCallerTerminal(door);
         if (!granted) {
             hw::DisplayText(door, kNoAccess, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0);
             hw::EndDoor(door, "N");

@@ -27,6 +27,7 @@
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/caller_line.h"
 #include "kit/serial/descriptor_line.h"
+#include "kit/serial/line_settings.h"
 #include "kit/serial/port_naming.h"
 #include "kit/serial/stream_line.h"
 #include "kit/serial/system_port.h"
@@ -85,7 +86,7 @@ std::string PeerText(int fd) {
 
 // What a descriptor is, in the words the sysop knows; throws NotStarting when the door
 // could not use it.
-std::string DescribeDescriptor(int fd, bool forReading, bool forWriting, std::ostream& out) {
+void DescribeDescriptor(int fd, bool forReading, bool forWriting, std::ostream& out) {
     if (!hw::UsableLineDescriptor(fd, forReading, forWriting))
         throw NotStarting{"descriptor " + std::to_string(fd) + " is no usable line (" +
                           std::strerror(errno) + ")"};
@@ -93,11 +94,9 @@ std::string DescribeDescriptor(int fd, bool forReading, bool forWriting, std::os
     fstat(fd, &st);
     out << "  descriptor " << fd << ": ";
     if (S_ISSOCK(st.st_mode)) {
-        const bool tcp = hw::IsTcpSocket(fd);
-        out << (tcp ? "TCP socket" : "socket (not TCP)") << ", peer " << PeerText(fd) << "\n";
-        return tcp ? "on (a TCP socket)" : "off (not a TCP socket)";
-    }
-    if (isatty(fd)) {
+        out << (hw::IsTcpSocket(fd) ? "TCP socket" : "socket (not TCP)") << ", peer " << PeerText(fd)
+            << "\n";
+    } else if (isatty(fd)) {
         const char* name = ttyname(fd);
         out << "terminal " << (name ? name : "(unnamed)") << "\n";
     } else if (S_ISFIFO(st.st_mode)) {
@@ -105,7 +104,6 @@ std::string DescribeDescriptor(int fd, bool forReading, bool forWriting, std::os
     } else {
         out << "character device\n";
     }
-    return "off (not a socket)";
 }
 
 void CheckLine(const hw::Door& door, const hw::CommandLine& cl, std::ostream& out,
@@ -126,7 +124,8 @@ void CheckLine(const hw::Door& door, const hw::CommandLine& cl, std::ostream& ou
         address = hw::ResolvePortName(rec.comPort, cl.fossil, env);
         out << "  port " << rec.comPort << (cl.fossil ? " with /FD" : " without /FD") << "\n";
     }
-    std::string telnet = "off (not a socket)";
+    const hw::CallerLineSettings settings = hw::CallerLineSettingsFrom(env);
+    std::string telnet;
     switch (address.kind) {
         case LineAddress::Kind::None:
             throw NotStarting{"port " + std::to_string(rec.comPort) + " names no line"};
@@ -135,22 +134,28 @@ void CheckLine(const hw::Door& door, const hw::CommandLine& cl, std::ostream& ou
             if (access(address.path.c_str(), R_OK | W_OK) != 0)
                 throw NotStarting{"the line " + address.path + " cannot be opened (" +
                                   std::strerror(errno) + ")"};
+            // The device is not opened here; the decision on it needs no descriptor.
+            telnet = settings.telnet == hw::TelnetSetting::Auto
+                         ? "off until the caller sends a telnet command (auto: a device)"
+                         : hw::DecideTelnet(settings.telnet, -1).why;
             break;
         }
         case LineAddress::Kind::Descriptor:
-            telnet = DescribeDescriptor(address.fd, true, true, out);
+            DescribeDescriptor(address.fd, true, true, out);
+            telnet = hw::DecideTelnet(settings.telnet, address.fd).why;
             break;
         case LineAddress::Kind::StandardIo:
             out << "  standard input/output\n";
             // As the line uses them: input from 0, output to 1.
-            telnet = DescribeDescriptor(0, true, false, out);
+            DescribeDescriptor(0, true, false, out);
             DescribeDescriptor(1, false, true, out);
+            telnet = hw::DecideTelnet(settings.telnet, 0).why;
             break;
     }
     out << "  telnet: " << telnet << "\n";
-    std::string charset = hw::Lower(env("HNGWRK_CHARSET"));
-    if (charset == "auto") charset = "auto (decided when the caller connects)";
-    else if (charset != "utf8") charset = "cp437";
+    const char* charset = "cp437";
+    if (settings.charset == hw::CharsetSetting::Utf8) charset = "utf8";
+    if (settings.charset == hw::CharsetSetting::Auto) charset = "auto (decided when the caller connects)";
     out << "  charset: " << charset << "\n";
 }
 
@@ -237,7 +242,8 @@ std::string Usage() {
            "\n"
            "DOOR.CFG names the drop file (line 1), the BBS (line 2) and the sysop (lines 3-4).\n"
            "/FD: the BBS hands the caller's line over as standard input/output.\n"
-           "Settings: HNGWRK_COM<n> (the line of port n: a device or fd:N), PCBDAT,\n"
+           "Settings: HNGWRK_COM<n> (the line of port n: a device or fd:N),\n"
+           "HNGWRK_TELNET (auto, on, off), HNGWRK_CHARSET (cp437, utf8, auto), PCBDAT,\n"
            "HNGWRK_DRIVE_<X>, SHELL. See lhall(1).\n";
 }
 

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when they are missing; with
 # --fuzz also clang and its run-time libraries (libFuzzer and the sanitizers) for tests/fuzz.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+# telnet, socat and tmux: the end-to-end tests' real clients and the caller's terminal.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev telnet socat tmux)
 # libclang-rt-dev holds libFuzzer; clang only recommends it.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 need=()

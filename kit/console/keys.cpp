@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 namespace hw {
 namespace {

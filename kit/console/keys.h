@@ -25,8 +25,8 @@
 #include <deque>
 #include <string>
 
-#include "kit/console/cp437.h"
 #include "kit/core/console.h"
+#include "kit/core/cp437.h"
 
 namespace hw {
 

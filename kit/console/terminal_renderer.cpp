@@ -2,7 +2,7 @@
 // anything itself and never passes on bytes the kit or a caller wrote.
 #include "kit/console/terminal_renderer.h"
 
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 namespace hw {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 namespace hw {
 namespace {

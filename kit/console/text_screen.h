@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 #include "kit/core/console.h"
 
 namespace hw {

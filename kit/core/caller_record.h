@@ -196,6 +196,12 @@ struct CallerRecord {
     int16_t ripProbe{0};
     std::string ripAnswer;
     int16_t ripTerminal{0};
+    // The caller's terminal as the line learnt it (a telnet client's NAWS and TTYPE); 0 and
+    // "" when it did not say. terminalUtf8 holds 1 when the line sends the caller UTF-8.
+    int16_t terminalColumns{0};
+    int16_t terminalRows{0};
+    std::string terminalType;
+    Flag terminalUtf8{0};
     Flag helpLineShown{0};  // holds 1 for true
     Flag chatActive{0};  // holds 1 for true
     std::string topTenFile;

@@ -4,12 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hw {
 
 /// The word a driver-side open answers with when the line is there.
 inline constexpr int16_t kDriverSignature = 0x1954;
+
+/// What the line has learnt of the caller's terminal (a telnet client's window size and
+/// terminal type); 0 and "" for what it does not know.
+struct CallerTerminal {
+    int columns{0};
+    int rows{0};
+    std::string type;
+    bool utf8{false};  ///< the line sends the caller UTF-8 (and reads the caller's UTF-8)
+};
 
 class SerialPort {
 public:
@@ -51,6 +61,13 @@ public:
     virtual int PollFd() const = 0;
     /// The carrier-loss notice: true once after the line has seen the caller go away.
     virtual bool TakeCarrierNotice() = 0;
+    virtual CallerTerminal Terminal() const { return {}; }
+    /// From now on the caller's terminal takes UTF-8 (the charset probe found it so): text
+    /// bytes go out as their glyphs' UTF-8 and its UTF-8 comes back as CP437.
+    virtual void SetCallerUtf8(bool /*on*/) {}
+    /// Cursor reports that probes asked for and did not get within their wait: taken out of
+    /// the caller's input when they come.
+    virtual void ExpectLateCursorReports(int /*count*/) {}
 };
 
 }  // namespace hw

@@ -117,8 +117,10 @@ void SendToCaller(Door& door, std::string_view bytes) {
     SerialWriteBuilt(door, bytes);
 }
 
+// One cell per byte: ASCII and the PC's glyphs above 127, which a UTF-8 caller gets as one
+// character each (kit/serial/caller_charset.h).
 bool Printable(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return OneCell(c); });
 }
 
 // The caller's copy of DisplayText's output in compact form: the cursor move and the

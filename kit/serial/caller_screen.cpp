@@ -69,7 +69,7 @@ std::string CloseColour(Door& door, bool known) {
 void CursorAdvanced(Door& door, std::string_view plain, bool clean) {
     CallerScreenState& s = door.callerScreen;
     if (!s.cursorKnown) return;
-    for (char c : plain) clean = clean && c >= 0x20 && c < 0x7f;
+    for (char c : plain) clean = clean && OneCell(c);
     // The 80th column leaves the cursor at the margin on some terminals, on the next line
     // on others.
     if (!clean || s.col + static_cast<int>(plain.size()) > 80) {

@@ -35,7 +35,14 @@ std::string ColourTo(Door& door, const std::string& sgr);
 /// whether the output before it left the colour known (only its own colour sequences).
 std::string CloseColour(Door& door, bool known);
 
-/// Text of printable ASCII moved the cursor len cells on; text that reaches column 80 or
+/// A byte that draws one glyph in one cell: printable ASCII or a CP437 code above 127 (one
+/// character on a UTF-8 caller's terminal too); controls and DEL are not.
+inline bool OneCell(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b != 0x7f;
+}
+
+/// Text of one-cell glyphs moved the cursor len cells on; text that reaches column 80 or
 /// holds anything else leaves it unknown.
 void CursorAdvanced(Door& door, std::string_view plain, bool clean);
 

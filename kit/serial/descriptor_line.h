@@ -1,7 +1,7 @@
 // descriptor_line — a line the BBS opened and handed over: standard input/output or an
 // inherited descriptor. A terminal is put in the line's raw mode at the first open and put
-// back when the line object goes; a TCP socket speaks telnet. The descriptors are never
-// closed: closing only stops using them.
+// back when the line object goes; telnet is as the settings decide for the descriptor
+// (line_settings). The descriptors are never closed: closing only stops using them.
 #pragma once
 
 #include "kit/serial/stream_line.h"

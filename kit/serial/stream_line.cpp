@@ -63,7 +63,15 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     ownNonBlockingFile_ = ownNonBlockingFile;
     inFd_ = inFd;
     outFd_ = outFd;
-    telnet_ = IsTcpSocket(inFd);
+    if (!decided_) {
+        decided_ = true;
+        utf8_ = settings_.charset == CharsetSetting::Utf8;
+        switch (DecideTelnet(settings_.telnet, inFd).start) {
+            case TelnetStart::Off: break;
+            case TelnetStart::Speaking: filter_.emplace(TelnetFilter::Mode::Speaking); break;
+            case TelnetStart::Watching: filter_.emplace(TelnetFilter::Mode::Watching); break;
+        }
+    }
     struct stat st {};
     outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
     struct stat in {};
@@ -99,6 +107,11 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     }
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
+
+    // The door negotiates first; a re-open finds every option asked for and sends nothing.
+    if (speaksTelnet()) {
+        if (std::string opening = filter_->Opening(); !opening.empty()) SendRaw(opening);
+    }
 }
 
 void StreamLine::Detach() {
@@ -169,17 +182,13 @@ bool StreamLine::Fill(bool force) {
         if (n > 0) {
             got = true;
             std::string_view bytes(buf, static_cast<std::size_t>(n));
-            if (telnet_) {
-                TelnetFilter::Result r = filter_.Feed(bytes);
-                input_ += r.data;
-                // Replies go out raw, behind what is queued; a stalled line keeps them queued.
-                if (!r.replies.empty() && !abandoned_) {
-                    queued_ += r.replies;
-                    Flush();
-                }
+            if (filter_) {
+                TelnetFilter::Result r = filter_->Feed(bytes);
+                TakeIn(r.data);
+                if (!r.replies.empty()) SendRaw(r.replies);
                 if (hungUp_) return got;
             } else {
-                input_.append(bytes);
+                TakeIn(bytes);
             }
             if (static_cast<std::size_t>(n) < sizeof buf) {
                 MarkLooked();
@@ -199,6 +208,30 @@ bool StreamLine::Fill(bool force) {
         return false;
     }
     return got;
+}
+
+// The caller's data bytes into the input: late probe answers out, UTF-8 back to CP437.
+void StreamLine::TakeIn(std::string_view data) {
+    std::string filtered;
+    if (lateReports_.active()) {
+        if (clock_.NowMs() < lateReportsUntilMs_) {
+            lateReports_.Filter(data, filtered);
+        } else {
+            lateReports_.Stop(filtered);
+            filtered.append(data);
+        }
+        data = filtered;
+    }
+    if (utf8_) {
+        decoder_.Decode(data, input_);
+    } else {
+        input_.append(data);
+    }
+}
+
+void StreamLine::ExpectLateCursorReports(int count) {
+    lateReports_.Expect(count);
+    lateReportsUntilMs_ = clock_.NowMs() + kLateReportMs;
 }
 
 // The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
@@ -310,12 +343,25 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
         notice_ = true;
         return WriteState::Gone;
     }
-    if (telnet_) {
+    std::string glyphs;
+    if (utf8_) {
+        encoder_.Encode(bytes, glyphs);
+        bytes = glyphs;
+    }
+    if (speaksTelnet()) {
         queued_ += TelnetEscape(bytes);
     } else {
         queued_.append(bytes);
     }
     return Flush();
+}
+
+// The line's own bytes (telnet negotiation and replies): raw, behind what is queued; a
+// stalled line keeps them queued.
+void StreamLine::SendRaw(std::string_view bytes) {
+    if (abandoned_ || !IsOpen()) return;
+    queued_.append(bytes);
+    Flush();
 }
 
 void StreamLine::AbandonOutput(bool callerGone) {
@@ -380,6 +426,11 @@ ssize_t StreamLine::Put(std::string_view bytes) {
         return -1;
     }
     return write(writeFd_, bytes.data(), piece);
+}
+
+CallerTerminal StreamLine::Terminal() const {
+    if (!filter_) return {0, 0, "", utf8_};
+    return {filter_->columns(), filter_->rows(), filter_->terminalType(), utf8_};
 }
 
 bool StreamLine::TakeCarrierNotice() {

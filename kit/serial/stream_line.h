@@ -1,20 +1,24 @@
 // stream_line — the caller's line over open descriptors, whatever they are (serial device,
 // pty, socket, pipes): non-blocking reads into a small buffer, writes bounded in time,
-// carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules
-// on a TCP socket. It never closes a descriptor it was given (DeviceLine and DescriptorLine
-// decide where they come from and what closing means); it only opens its own non-blocking
-// copy of a shared terminal or pipe, so a key costs a wait, one read and one write.
+// carrier from DCD or from the hang-up the descriptor reports, DTR, and the telnet rules and
+// caller charset the sysop's settings give (line_settings). It never closes a descriptor it
+// was given (DeviceLine and DescriptorLine decide where they come from and what closing
+// means); it only opens its own non-blocking copy of a shared terminal or pipe, so a key
+// costs a wait, one read and one write.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/core/clock.h"
 #include "kit/core/files.h"
 #include "kit/core/line.h"
+#include "kit/serial/caller_charset.h"
+#include "kit/serial/line_settings.h"
 #include "kit/serial/telnet.h"
 
 namespace hw {
@@ -54,8 +58,17 @@ public:
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }
     bool TakeCarrierNotice() override;
+    CallerTerminal Terminal() const override;
+    void SetCallerUtf8(bool on) override { utf8_ = on; }
+    void ExpectLateCursorReports(int count) override;
 
-    bool speaksTelnet() const { return telnet_; }
+    /// How long after a probe its late answers are still looked for in the caller's input.
+    static constexpr int64_t kLateReportMs = 10'000;
+
+    /// The sysop's settings, taken before the first open; the telnet decision is made then,
+    /// on the descriptor, and kept across a close and re-open.
+    void UseSettings(const CallerLineSettings& settings) { settings_ = settings; }
+    bool speaksTelnet() const { return filter_ && filter_->speaking(); }
     bool hasModemLines() const { return modemLines_; }
 
 protected:
@@ -78,8 +91,10 @@ private:
     void HangUp();
     bool Gone(bool lookAtDescriptor = true);
     WriteState Flush();
+    void SendRaw(std::string_view bytes);
     ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
+    void TakeIn(std::string_view data);
 
     Clock& clock_;
     int inFd_{-1};
@@ -94,7 +109,6 @@ private:
     bool roomSeen_{false};  ///< that look saw room for output on a shared descriptor
     uint64_t lookWait_{0};
     int64_t lookMs_{0};
-    bool telnet_{false};
     bool outSocket_{false};
     bool inSocket_{false};
     bool sameFile_{false};  ///< input and output are one file (one device, one socket)
@@ -102,7 +116,14 @@ private:
     bool modemLines_{false};
     bool hungUp_{false};
     bool notice_{false};
-    TelnetFilter filter_;
+    CallerLineSettings settings_;
+    bool decided_{false};  ///< the telnet decision is made (at the first Attach)
+    std::optional<TelnetFilter> filter_;  ///< none when telnet is off
+    bool utf8_{false};  ///< the caller's terminal takes UTF-8
+    Utf8Encoder encoder_;
+    Utf8Decoder decoder_;
+    LateReportFilter lateReports_;
+    int64_t lateReportsUntilMs_{0};
     std::string input_;
     std::size_t readPos_{0};
     std::string queued_;     ///< output the line has not taken yet, already encoded

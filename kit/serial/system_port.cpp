@@ -34,6 +34,7 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
                 break;
             case LineAddress::Kind::None: break;
         }
+        if (line_) line_->UseSettings(CallerLineSettingsFrom(env_));
     }
     errno = line_ ? 0 : ENODEV;
     int16_t answer = 0;

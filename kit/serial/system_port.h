@@ -41,6 +41,13 @@ public:
     void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
+    CallerTerminal Terminal() const override { return line_ ? line_->Terminal() : CallerTerminal{}; }
+    void SetCallerUtf8(bool on) override {
+        if (line_) line_->SetCallerUtf8(on);
+    }
+    void ExpectLateCursorReports(int count) override {
+        if (line_) line_->ExpectLateCursorReports(count);
+    }
 
     /// The line in use (or last used), for diagnostics and tests; null before the first open.
     const StreamLine* line() const { return line_.get(); }

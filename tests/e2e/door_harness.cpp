@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -134,7 +135,9 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     : localPty_(25, 80), local_(25, 80, true), caller_(25, 80, false) {
     if (options.callerLine && options.socketAs < 3) callerPty_.emplace(25, 80);
     int doorSocket = -1;
-    if (options.socketAs >= 3) {
+    if (options.socketAs >= 3 && options.doorSocket >= 0) {
+        doorSocket = options.doorSocket;
+    } else if (options.socketAs >= 3) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) Fail("socketpair");
         callerSocket_ = pair[0];
@@ -314,6 +317,17 @@ bool DoorRun::WaitFor(const std::function<bool()>& done, std::chrono::millisecon
         int64_t left = deadline - NowMs();
         if (left <= 0) return false;
         Pump(static_cast<int>(left));
+    }
+}
+
+bool DoorRun::WaitForOutside(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const int64_t deadline = NowMs() + limit.count();
+    for (;;) {
+        Pump(0);
+        if (done()) return true;
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) return false;
+        Pump(static_cast<int>(std::min<int64_t>(left, 50)));
     }
 }
 

@@ -87,6 +87,9 @@ struct DoorOptions {
     /// When set: the door's standard error goes to this file (created) instead of the
     /// sysop's pty, as a BBS that logs a door's errors sets it up.
     std::string stderrPath{};
+    /// With socketAs: this socket is the door's line in place of a new pair (a connection
+    /// the test accepted from a real client); the harness closes its copy once the door has it.
+    int doorSocket{-1};
     /// Words run before lhall (e.g. setpriv and its options, to run it as another user).
     std::vector<std::string> runAs{};
 };
@@ -120,6 +123,9 @@ public:
     /// everything it wrote read; returns done().
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline);
     bool WaitForCaller(std::string_view text, std::chrono::milliseconds limit = kDeadline);
+    /// As WaitFor, for a done() that looks at what the harness does not read (a real client's
+    /// terminal): asked again at least every 50 ms.
+    bool WaitForOutside(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline);
     bool WaitForLocal(std::string_view text, std::chrono::milliseconds limit = kDeadline);
     /// Waits for the door to end: its exit code (128 + n after signal n), nullopt when it
     /// is still running at the deadline.

@@ -65,7 +65,8 @@ TEST_F(SysopCommand, CheckShowsWhatTheDoorWouldUseWithoutOpeningTheLine) {
     EXPECT_EQ(r.exit, 0) << r.shown;
     for (std::string_view want : {"Drop file found: DOOR.SYS (found as", "Drop file: DOOR.SYS (kind 3)",
                                   "line 10: Jane Roe", "security level: 100", "device: /dev/pts/",
-                                  "telnet: off", "charset: cp437", "lhall would start."})
+                                  "telnet: off until the caller sends a telnet command (auto: a device)",
+                                  "charset: cp437", "lhall would start."})
         EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
     EXPECT_EQ(r.callerBytes, "") << "the caller's line is never opened";
 }
@@ -74,15 +75,29 @@ TEST_F(SysopCommand, CheckOfADoor32CallerOnASocketNamesTheDescriptor) {
     WriteDoorFiles(dir.path(),
                    {"2", "7", "38400", "Host", "1", "Jane Roe", "JR", "10", "60", "1", "1"},
                    "DOOR32.SYS");
-    DoorOptions options{{"--check", "DOOR.CFG"}, false, {{"HNGWRK_CHARSET", "auto"}}};
-    options.socketAs = 7;
-    Ran r = Run(options);
-    EXPECT_EQ(r.exit, 0) << r.shown;
-    for (std::string_view want : {"Drop file: DOOR32.SYS (kind 11)", "handle 7 is an inherited",
-                                  "descriptor 7: socket (not TCP)",
-                                  "charset: auto (decided when the caller connects)"})
-        EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
-    EXPECT_EQ(r.callerBytes, "");
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string_view telnet, charset;
+    };
+    const Case cases[] = {
+        {{{"HNGWRK_CHARSET", "auto"}},
+         "telnet: off until the caller sends a telnet command (auto: a socket that is not TCP)",
+         "charset: auto (decided when the caller connects)"},
+        {{{"HNGWRK_TELNET", "ON"}, {"HNGWRK_CHARSET", "utf8"}}, "telnet: on (HNGWRK_TELNET=on)",
+         "charset: utf8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.telnet);
+        DoorOptions options{{"--check", "DOOR.CFG"}, false, c.env};
+        options.socketAs = 7;
+        Ran r = Run(options);
+        EXPECT_EQ(r.exit, 0) << r.shown;
+        for (std::string_view want : {std::string_view("Drop file: DOOR32.SYS (kind 11)"),
+                                      std::string_view("handle 7 is an inherited"),
+                                      std::string_view("descriptor 7: socket (not TCP)"), c.telnet, c.charset})
+            EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
+        EXPECT_EQ(r.callerBytes, "");
+    }
 }
 
 TEST_F(SysopCommand, CheckSaysWhyTheDoorWouldNotStart) {

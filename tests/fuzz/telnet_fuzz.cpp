@@ -1,7 +1,8 @@
-// telnet_fuzz — arbitrary bytes from a telnet client through the telnet filter. Besides
-// crashes and undefined behaviour it stops on a stream that filters differently when it
-// arrives in two reads instead of one, on a reply that is not a whole option answer, on more
-// data out than came in, and on escaped data without a CR that does not come back as it was.
+// telnet_fuzz — arbitrary bytes from a caller through the line's byte rules: the telnet
+// filter (speaking and watching) and the UTF-8 charset both ways. Besides crashes and
+// undefined behaviour it stops on a stream that comes out differently when it arrives in two
+// reads instead of one, on a reply that is not a whole option answer, on more data out than
+// came in, and on escaped data without a CR that does not come back as it was.
 //
 // Input: [split point in 256ths] [bytes].
 #include <cstddef>
@@ -9,18 +10,25 @@
 #include <string>
 #include <string_view>
 
+#include "kit/serial/caller_charset.h"
 #include "kit/serial/telnet.h"
 #include "tests/fuzz/fuzz_door.h"
 
 namespace {
 
+// Replies are whole commands: IAC, a verb and an option, or the terminal-type request.
 bool WholeReplies(std::string_view r) {
     namespace t = hw::telnet;
-    if (r.size() % 3 != 0) return false;
-    for (std::size_t i = 0; i < r.size(); i += 3) {
-        const auto verb = static_cast<unsigned char>(r[i + 1]);
-        if (static_cast<unsigned char>(r[i]) != t::kIac) return false;
+    static constexpr std::string_view kTypeSend = "\xff\xfa\x18\x01\xff\xf0";
+    while (!r.empty()) {
+        if (r.starts_with(kTypeSend)) {
+            r.remove_prefix(kTypeSend.size());
+            continue;
+        }
+        if (r.size() < 3 || static_cast<unsigned char>(r[0]) != t::kIac) return false;
+        const auto verb = static_cast<unsigned char>(r[1]);
         if (verb != t::kWill && verb != t::kWont && verb != t::kDo && verb != t::kDont) return false;
+        r.remove_prefix(3);
     }
     return true;
 }
@@ -48,5 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (back.data != bytes || !back.replies.empty())
             hw::fuzz::Fail("escaped data does not come back as it was");
     }
+
+    hw::TelnetFilter watchWhole(hw::TelnetFilter::Mode::Watching);
+    const hw::TelnetFilter::Result watched = watchWhole.Feed(bytes);
+    hw::TelnetFilter watchPieces(hw::TelnetFilter::Mode::Watching);
+    first = watchPieces.Feed(bytes.substr(0, split));
+    const hw::TelnetFilter::Result watchedSecond = watchPieces.Feed(bytes.substr(split));
+    if (watched.data != first.data + watchedSecond.data || watched.replies != first.replies + watchedSecond.replies)
+        hw::fuzz::Fail("a split read is watched differently");
+    if (!watchWhole.speaking() && !watched.replies.empty()) hw::fuzz::Fail("a reply while only watching");
+
+    std::string decodedWhole, decodedPieces, encodedWhole, encodedPieces;
+    hw::Utf8Decoder d1, d2;
+    d1.Decode(bytes, decodedWhole);
+    d2.Decode(bytes.substr(0, split), decodedPieces);
+    d2.Decode(bytes.substr(split), decodedPieces);
+    if (decodedWhole != decodedPieces)
+        hw::fuzz::Fail("UTF-8 split across reads reads differently");
+    if (decodedWhole.size() > bytes.size()) hw::fuzz::Fail("more CP437 out than UTF-8 in");
+    hw::Utf8Encoder e1, e2;
+    e1.Encode(bytes, encodedWhole);
+    e2.Encode(bytes.substr(0, split), encodedPieces);
+    e2.Encode(bytes.substr(split), encodedPieces);
+    if (encodedWhole != encodedPieces) hw::fuzz::Fail("a split write encodes differently");
     return 0;
 }

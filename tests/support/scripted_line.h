@@ -47,6 +47,9 @@ public:
     bool abandoned() const { return abandoned_; }
     int PollFd() const override { return open_ ? eventFd_ : -1; }
     bool TakeCarrierNotice() override;
+    CallerTerminal Terminal() const override { return terminal; }
+    void SetCallerUtf8(bool on) override { terminal.utf8 = on; }
+    void ExpectLateCursorReports(int count) override { lateReports = count; }
 
     // The script.
     /// Queues bytes as if the caller had typed them.
@@ -63,6 +66,9 @@ public:
 
     /// What the next Open answers: whether a line opens, and (driver mode) the word.
     bool openSucceeds{true};
+    /// What Terminal() answers; SetCallerUtf8 sets its utf8.
+    CallerTerminal terminal;
+    int lateReports{0};  ///< the last ExpectLateCursorReports count
     int16_t driverAnswer{0x1954};
 
     // What happened.

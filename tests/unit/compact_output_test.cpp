@@ -82,6 +82,13 @@ const Case kCases[] = {
          DisplayText(d, std::string(78, '='), 6, 0, 0, 0, 6, 1, 0, 0, 0, 0);
          DisplayText(d, "at the margin", 6, 0, 0, 0, 0, 0, 0, 0, 0, 0);
      }},
+    {"PC glyphs above 127 in text and echo, one cell each",
+     [](Door& d, ScriptedLine& l) {
+         DisplayText(d, "\xc9\xcd\xcd\xbb caf\x82", 11, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+         DisplayText(d, "\xb3", 11, 0, 0, 0, 4, 11, 0, 0, 0, 0);
+         DisplayText(d, "Name?", 14, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+         Answer(d, l, "a\x82" "b\r");
+     }},
     {"a caller without colour",
      [](Door& d, ScriptedLine& l) {
          d.rec.ansiMode = 0;
@@ -124,6 +131,24 @@ TEST(CompactOutput, AKeyEchoedAtTheCursorInTheColourInEffectIsTheKeyAlone) {
     InputLine(rig.door, 0, 0, 12, 0, 0, "", 14, 0, 0, 0, 1);
     // The first key moves the colour; the second is one byte; Enter pays the left-out reset.
     EXPECT_EQ(rig.line.output(), "\x1b[1;31;40ma" "b" "\x1b[0m\r\n");
+}
+
+// A UTF-8 caller gets each of these bytes as one character (kit/serial/caller_charset.h):
+// after them the cursor is known as after ASCII text of the same length, and a move to
+// where it is is left out.
+TEST(CompactOutput, TheCursorIsKnownAfterPcGlyphs) {
+    std::string after[2];
+    int k = 0;
+    for (std::string_view text : {"abc", "\xc9\xcd\xbb"}) {
+        DisplayRig rig;
+        rig.door.callerScreen.compact = true;
+        DisplayText(rig.door, text, 14, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+        rig.line.ClearOutput();
+        DisplayText(rig.door, "x", 14, 0, 0, 0, 5, 4, 0, 0, 0, 0);
+        after[k++] = rig.line.output();
+    }
+    EXPECT_EQ(after[1], after[0]);
+    EXPECT_EQ(after[1].find("\x1b[5;4f"), std::string::npos) << after[1];
 }
 
 TEST(CompactOutput, ChildProgramGetsTheLineInTheResetColour) {

@@ -1,4 +1,4 @@
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 #include <gtest/gtest.h>
 

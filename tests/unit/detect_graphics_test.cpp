@@ -75,6 +75,44 @@ TEST(DetectGraphics, SilentTerminalCostsTwoWaitsAndChangesNothing) {
     EXPECT_LT(rig.Elapsed(), 4100);
 }
 
+// HNGWRK_CHARSET=auto: the first probe asks twice around a two-byte character; the columns
+// of the two reports decide the charset, and the character is erased.
+TEST(DetectGraphics, CharsetProbeComparesTheColumns) {
+    const std::string kCharsetProbe = "\x1b[6n\xc3\xa9\x1b[6n";
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool utf8;
+        int late;
+    };
+    const Case cases[] = {
+        {"one column: UTF-8", "\x1b[5;10R\x1b[5;11R", true, 0},
+        {"two columns: CP437", "\x1b[5;10R\x1b[5;12R", false, 0},
+        {"the second report late", "\x1b[5;10R", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.door.env = [](std::string_view name) { return name == "HNGWRK_CHARSET" ? "AUTO" : ""; };
+        rig.line.terminal.columns = 132;
+        rig.AnswerWrite(0, c.answer);
+        DetectGraphics(rig.door);
+        EXPECT_EQ(rig.door.rec.ansiTerminal, -1);
+        EXPECT_EQ(rig.line.writes(), (std::vector<std::string>{kCharsetProbe, "\x1b[5;10H\x1b[K"}));
+        EXPECT_EQ(rig.line.terminal.utf8, c.utf8);
+        EXPECT_EQ(rig.door.rec.terminalUtf8, c.utf8 ? 1 : 0);
+        EXPECT_EQ(rig.door.rec.terminalColumns, 132);
+        EXPECT_EQ(rig.line.lateReports, c.late);
+    }
+    // Nothing answers: CP437, and three reports may still come.
+    Rig rig;
+    rig.door.env = [](std::string_view name) { return name == "HNGWRK_CHARSET" ? "auto" : ""; };
+    DetectGraphics(rig.door);
+    EXPECT_EQ(rig.line.writes(), (std::vector<std::string>{kCharsetProbe, kAnsiProbe}));
+    EXPECT_FALSE(rig.line.terminal.utf8);
+    EXPECT_EQ(rig.line.lateReports, 3);
+}
+
 TEST(DetectGraphics, FlagsAlreadyOnStayOn) {
     Rig rig;
     rig.door.rec.ansiTerminal = -1;

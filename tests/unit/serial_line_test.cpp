@@ -30,6 +30,8 @@
 #include "kit/core/session/start_door.h"
 #include "kit/core/session/session.h"
 
+using namespace std::string_view_literals;
+
 namespace hw {
 namespace {
 
@@ -408,34 +410,78 @@ struct TcpPair {
     void Send(std::string_view bytes) const { ASSERT_EQ(::write(client, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 };
 
-TEST(SerialLine, TcpSocketSpeaksTelnet) {
+TEST(SerialLine, TcpSocketSpeaksTelnetWhenOn) {
     test::ManualClock clock;
     TcpPair tcp;
     ASSERT_GE(tcp.door, 0);
     DescriptorLine line(clock, tcp.door, tcp.door);
+    line.UseSettings({.telnet = TelnetSetting::On});
     int16_t word = 0;
     ASSERT_TRUE(line.Open(1, word, true));
     EXPECT_TRUE(line.speaksTelnet());
+    const std::string opening = TelnetFilter().Opening();
+    EXPECT_EQ(ReadFd(tcp.client, opening.size()), opening);
 
-    tcp.Send("\xff\xfd\x01" "2\r\n" "\xff\xfb\x1f" "\xff\xff");
+    tcp.Send("\xff\xfd\x01" "2\r\n" "\xff\xfb\x27" "\xff\xff");
     EXPECT_EQ(ReadLine(clock, line, 3), "2\r\xff");
-    EXPECT_EQ(ReadFd(tcp.client, 6), "\xff\xfb\x01\xff\xfe\x1f");
+    EXPECT_EQ(ReadFd(tcp.client, 3), "\xff\xfe\x27");
 
     line.Write("a\xff" "b");
     EXPECT_EQ(ReadFd(tcp.client, 4), "a\xff\xff" "b");
 
-    // Negotiation alone is no key.
-    tcp.Send("\xff\xfd\x03");
+    // Negotiation alone is no key; a re-open negotiates nothing again.
+    line.Close();
+    ASSERT_TRUE(line.Open(1, word, true));
+    tcp.Send("\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"sv);
     ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_FALSE(line.DataWaiting());
     EXPECT_EQ(line.ReadByte(), -1);
-    EXPECT_EQ(ReadFd(tcp.client, 3), "\xff\xfb\x03");
+    EXPECT_EQ(line.Terminal().columns, 80);
+    EXPECT_EQ(line.Terminal().rows, 24);
+    line.Write("z");
+    EXPECT_EQ(ReadFd(tcp.client, 1), "z") << "nothing before the door's next byte";
 
     ::close(tcp.client);
     tcp.client = -1;
     ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
     EXPECT_TRUE(line.CarrierLost());
     EXPECT_TRUE(line.TakeCarrierNotice());
+}
+
+// auto on a loopback peer (a BBS's bridge that handles telnet itself): 255 is data both
+// ways until the peer itself negotiates; then the door opens and speaks telnet.
+TEST(SerialLine, LoopbackPeerIsNoTelnetUntilItNegotiates) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    EXPECT_FALSE(line.speaksTelnet());
+    EXPECT_TRUE(PeerOnThisMachine(tcp.door));
+    line.Write("\xff");
+    EXPECT_EQ(ReadFd(tcp.client, 1), "\xff");
+    tcp.Send("\xff" "a\r\n");
+    EXPECT_EQ(ReadLine(clock, line, 4), "\xff" "a\r\n");
+
+    tcp.Send("\xff\xfb\x18" "q");
+    EXPECT_EQ(ReadLine(clock, line, 1), "q");
+    EXPECT_TRUE(line.speaksTelnet());
+    const std::string opening = TelnetFilter().Opening();
+    EXPECT_EQ(ReadFd(tcp.client, opening.size() + 6), opening + "\xff\xfa\x18\x01\xff\xf0");
+    line.Write("\xff");
+    EXPECT_EQ(ReadFd(tcp.client, 2), "\xff\xff");
+}
+
+TEST(SerialLine, TelnetOffKeepsEveryByte) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    line.UseSettings({.telnet = TelnetSetting::Off});
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    tcp.Send("\xff\xfd\x01");
+    EXPECT_EQ(ReadLine(clock, line, 3), "\xff\xfd\x01");
+    EXPECT_FALSE(line.speaksTelnet());
 }
 
 TEST(SerialLine, ResetConnectionIsCarrierLoss) {
@@ -466,6 +512,32 @@ TEST(SerialLine, LocalSocketIsNoTelnetLine) {
     line.Close();
     ::close(sv[0]);
     ::close(sv[1]);
+}
+
+// A UTF-8 caller: glyphs out as UTF-8 inside telnet, the caller's UTF-8 back as CP437 across
+// reads, and a probe's late report taken out of the keys; the 255 of CP437 is no IAC.
+TEST(SerialLine, Utf8CallerOverTelnet) {
+    test::ManualClock clock;
+    TcpPair tcp;
+    DescriptorLine line(clock, tcp.door, tcp.door);
+    line.UseSettings({.telnet = TelnetSetting::On, .charset = CharsetSetting::Utf8});
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    const std::string opening = TelnetFilter().Opening();
+    EXPECT_EQ(ReadFd(tcp.client, opening.size()), opening);
+    EXPECT_TRUE(line.Terminal().utf8);
+
+    line.Write("\x1b[1;36m\xc9\xcd\xbb\xff\r\n");
+    const std::string want = "\x1b[1;36m╔═╗\u00a0\r\n";
+    EXPECT_EQ(ReadFd(tcp.client, want.size()), want);
+
+    line.ExpectLateCursorReports(1);
+    tcp.Send("\xc3");
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
+    EXPECT_FALSE(line.DataWaiting()) << "half a character is no key yet";
+    tcp.Send("\xa9\x1b[3;");
+    tcp.Send("4R\xe2\x82\xac" "k");
+    EXPECT_EQ(ReadLine(clock, line, 3), "\x82?k");
 }
 
 // Sets HNGWRK_COM1 for one test and removes it afterwards.

@@ -1,5 +1,5 @@
 // cp437 — the one table of PC glyphs and its reverse. Never looks at the screen or keys.
-#include "kit/console/cp437.h"
+#include "kit/core/cp437.h"
 
 #include <algorithm>
 #include <array>
