@@ -292,7 +292,14 @@ private:
 
 }  // namespace
 
+namespace {
+// A door that refuses or ends a connection closes it while the client may still be writing
+// to it: that write fails instead of the signal ending the client with nothing said.
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+}  // namespace
+
 int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env) {
+    IgnoreBrokenPipes();
     const int dirFd = OpenDir(env, out);
     if (dirFd < 0) return 1;
     const std::vector<Listed> nodes = Query(dirFd);
@@ -307,6 +314,7 @@ int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env) {
 
 int AttachCommand(const std::vector<std::string>& args, std::ostream& out,
                   const hw::EnvLookup& env) {
+    IgnoreBrokenPipes();
     int node = -1;
     if (args.size() > 1 || (args.size() == 1 && (node = at::NodeOfSocketName("node" + args[0] + ".sock")) < 1)) {
         out << "Usage: lhall --attach [N]   (N: the node's number)\n";
