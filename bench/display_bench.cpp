@@ -22,7 +22,7 @@ namespace {
 class CountingLine final : public hw::SerialPort {
 public:
     bool Open(int16_t, int16_t& word, bool) override {
-        word = 0x1954;
+        word = hw::kDriverSignature;
         return true;
     }
     void Close() override {}
@@ -36,6 +36,12 @@ public:
         bytes_ += bytes.size();
         ++writes_;
     }
+    WriteState WriteNow(std::string_view bytes) override {
+        Write(bytes);
+        return WriteState::Sent;
+    }
+    int WriteFd() const override { return -1; }
+    void AbandonOutput(bool) override {}
     int PollFd() const override { return -1; }
     bool TakeCarrierNotice() override { return false; }
     size_t bytes_{0};
