@@ -480,6 +480,7 @@ EchoResult Summary(const std::vector<double>& us) {
 struct EchoPair {
     EchoResult lhall, floor;
     int64_t lhallHwmKb{0}, floorHwmKb{0};
+    double lhallCpuUsPerKey{0}, floorCpuUsPerKey{0};  ///< processor time per echoed key
 };
 
 // Both programs wait on their own lines at the same time and get their keys in turn, so
@@ -497,6 +498,7 @@ EchoPair MeasureEcho(bool spaced, bool tcp) {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> gapMs(5, 35);
     std::vector<double> usL, usF;
+    const ProcSample cpuL0 = Sample(lhall.pid()), cpuF0 = Sample(floor.pid());
     auto pause = [](CallerEnd& line, int64_t ns) {
         int64_t until = NowNs() + ns;
         while (NowNs() < until) line.ReadSome(static_cast<int>((until - NowNs()) / 1000000));
@@ -517,6 +519,10 @@ EchoPair MeasureEcho(bool spaced, bool tcp) {
         }
     }
     EchoPair r{Summary(usL), Summary(usF)};
+    // On-CPU time (schedstat, ns) over the keys: the door's own cost per key, whatever the
+    // machine's noise does to the latency.
+    r.lhallCpuUsPerKey = double(Sample(lhall.pid()).cpuNs - cpuL0.cpuNs) / 1000.0 / gSet.keys;
+    r.floorCpuUsPerKey = double(Sample(floor.pid()).cpuNs - cpuF0.cpuNs) / 1000.0 / gSet.keys;
     r.lhallHwmKb = StatusKb(lhall.pid(), "VmHWM:");
     r.floorHwmKb = StatusKb(floor.pid(), "VmHWM:");
     return r;
@@ -850,6 +856,10 @@ int main(int argc, char** argv) {
             AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99),
                    Fmt("%.1f us", e.floor.p99), Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x",
                    e.lhall.p99 <= 1.5 * e.floor.p99);
+            AddRow(std::string("2 processor time per key, ") + w.name,
+                   Fmt("%.1f us", e.lhallCpuUsPerKey), Fmt("%.1f us", e.floorCpuUsPerKey),
+                   Ratio(e.lhallCpuUsPerKey, e.floorCpuUsPerKey), "<= 1.2x",
+                   e.lhallCpuUsPerKey <= 1.2 * e.floorCpuUsPerKey);
         }
     }
 
