@@ -32,7 +32,7 @@ step "installing into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "install failed"; }
 for f in include/hingework/hingework.h include/hingework/kit/core/door.h \
          include/hingework/kit/core/version.h lib/cmake/Hingework/HingeworkConfig.cmake \
-         lib/cmake/Hingework/HingeworkConfigVersion.cmake bin/lhall; do
+         lib/cmake/Hingework/HingeworkConfigVersion.cmake bin/lhall share/man/man1/lhall.1; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 libdir=$(dirname "$(find "$prefix" -name libhingework.a | head -n 1)")

@@ -132,7 +132,7 @@ private:
         } else if (local == 13 || caller == 13) {
             Complete();
             return Outcome::Done;
-        } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= 127) {
+        } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= TopCallerChar()) {
             rec_.lastKeyTime = now;
             if (AnswerLength() >= Limit() && opt_.autoEnter != 1) {
                 if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
@@ -163,6 +163,11 @@ private:
         }
         return byteRead || !key.empty() ? Outcome::Busy : Outcome::Idle;
     }
+
+    // A caller's characters go into the answer up to 127. A UTF-8 caller's typed é or ü
+    // reaches the door as the CP437 character the line made of it, and is a character of
+    // the answer too; on a CP437 line the bytes above 127 stay what they always were.
+    int TopCallerChar() const { return rec_.terminalUtf8 != 0 ? 254 : 127; }
 
     size_t AnswerLength() const { return wrapTotal_ + rec_.inputText.size(); }
     // maxLen when it holds (autoEnter 0 or 1), else the longest text the kit holds: one

@@ -459,3 +459,22 @@ TEST(InputLine, UnwatchedConsoleEndsTheCallersTimeInTheMinuteItRunsOut) {
 
 }  // namespace
 }  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+// A UTF-8 caller's é comes off the line as CP437 130: it is a character of the answer. On a
+// CP437 line a byte above 127 is left out, as before.
+TEST(InputLine, AUtf8CallersAccentedLetterIsPartOfTheAnswer) {
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "utf8" : "cp437");
+        ConsoleDoor d;
+        d.door.rec.terminalUtf8 = utf8 ? 1 : 0;
+        d.line.Feed("caf\x82\r");
+        ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+        EXPECT_EQ(d.door.rec.inputText, utf8 ? "caf\x82" : "caf");
+    }
+}
+
+}  // namespace
+}  // namespace hw::test
