@@ -180,6 +180,35 @@ TEST_F(Attach, F8EndsTheCallWithTheDropFileWrittenBack) {
     EXPECT_TRUE(sysop->local().Contains("Node 1 has ended.")) << sysop->local().Text();
 }
 
+// A kit door the menu runs for the same node owns the node's socket while it runs, and the
+// menu takes it back when it ends: the attached sysop follows the caller into the inner door
+// and back out to the menu. The inner door is lhall itself, on a menu of its own.
+TEST_F(Attach, TheInnerDoorOwnsTheNodeWhileItRunsAndTheMenuTakesItBack) {
+    std::filesystem::create_directory(dir.path() / "inner");
+    dir.Write("inner/LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+    dir.Write("inner/LHALL.DAT", "Inner menu entry\r\ndate\r\n");
+    std::filesystem::copy_file(dir.File("DOOR.SYS"), dir.path() / "inner" / "DOOR.SYS");
+    std::filesystem::copy_file(dir.File("DOOR.CFG"), dir.path() / "inner" / "DOOR.CFG");
+    dir.Write("LHALL.DAT", "Outer menu entry\r\ncd inner && exec '" HW_LHALL_PATH "' DOOR.CFG /FD\r\n");
+    StartDoor();
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal("Outer menu entry")) << sysop->local().Text();
+
+    door->TypeLocal("1\r");  // the caller picks the inner door
+    ASSERT_TRUE(sysop->WaitForLocal("Inner menu entry")) << sysop->local().Text();
+    EXPECT_TRUE(door->WaitForLocal("Inner menu entry")) << Caller().Text();
+
+    door->TypeLocal("Q\r");  // the inner door ends; the menu draws itself again
+    ASSERT_TRUE(sysop->WaitFor([&] {
+        return sysop->local().Contains("Outer menu entry") && !sysop->local().Contains("Inner menu entry");
+    })) << sysop->local().Text();
+    EXPECT_FALSE(sysop->Exited()) << "the watcher stays with the node";
+
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+}
+
 TEST_F(Attach, ListShowsTheRunningNodesAndRemovesStaleSockets) {
     StartDoor();
     // A socket nobody listens on any more, as a killed door leaves it.
