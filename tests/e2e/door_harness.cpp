@@ -143,6 +143,7 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::fcntl(callerSocket_, F_SETFD, FD_CLOEXEC);
     }
     const int socketAs = options.socketAs;
+    const bool controllingTerminal = options.controllingTerminal;
     int errFile = -1;
     if (!options.stderrPath.empty()) {
         errFile = ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -178,9 +179,10 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     if (pid_ < 0) Fail("fork");
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec. The sysop's pty becomes the
-        // controlling terminal of a new session, as a login shell's terminal is.
+        // controlling terminal of a new session, as a login shell's terminal is (unless
+        // the door is started as from a daemon).
         ::setsid();
-        ::ioctl(tty, TIOCSCTTY, 0);
+        if (controllingTerminal) ::ioctl(tty, TIOCSCTTY, 0);
         ::dup2(tty, 0);
         ::dup2(tty, 1);
         ::dup2(errFile >= 0 ? errFile : tty, 2);

@@ -89,6 +89,10 @@ struct DoorOptions {
     std::string stderrPath{};
     /// Words run before lhall (e.g. setpriv and its options, to run it as another user).
     std::vector<std::string> runAs{};
+    /// When false: the door starts in a session of its own without a controlling terminal
+    /// (the sysop's pty is only its standard streams), as a BBS daemon starts a door, so
+    /// nothing of the kernel's own hang-up on the terminal's end reaches its children.
+    bool controllingTerminal{true};
 };
 
 /// One run of the real lhall in dir.
