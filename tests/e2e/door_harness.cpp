@@ -393,6 +393,31 @@ std::vector<std::string> FileLines(const std::filesystem::path& file) {
     return lines;
 }
 
+// ---- processes ----
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) found.push_back(child);
+    }
+    return found;
+}
+
+bool TreeRuns(pid_t pid, std::string_view name) {
+    for (const pid_t child : ChildrenOf(pid)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text == name || TreeRuns(child, name)) return true;
+    }
+    return false;
+}
+
+// ---- terminal settings ----
+
 std::string TermiosDifference(const termios& a, const termios& b) {
     std::ostringstream d;
     if (a.c_iflag != b.c_iflag) d << "c_iflag " << std::hex << a.c_iflag << " -> " << b.c_iflag << "; ";

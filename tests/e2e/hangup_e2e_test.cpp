@@ -54,31 +54,8 @@ const char* Name(HangUp h) {
     return "?";
 }
 
-// The children of process pid, from /proc.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-    std::vector<pid_t> found;
-    std::error_code ec;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child = 0; children >> child;) found.push_back(child);
-    }
-    return found;
-}
-
 // The test process's own children (the door, and whatever it left that came here).
 std::vector<pid_t> OwnChildren() { return ChildrenOf(::getpid()); }
-
-// Whether a process running program name is below pid.
-bool TreeRuns(pid_t pid, std::string_view name) {
-    for (const pid_t child : ChildrenOf(pid)) {
-        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        if (text == name || TreeRuns(child, name)) return true;
-    }
-    return false;
-}
 
 class HangupTest : public ::testing::Test {
 protected:
