@@ -1,4 +1,4 @@
-// child_program — fork and exec of /bin/sh and the wait, as system(3) does it, plus the
+// child_program — /bin/sh -c started behind a keeper and waited for, as system(3) does it, plus the
 // hand-over of the sysop's terminal, the ending of the child on a hang-up, and the child's
 // door arguments.
 #include "app/child_program.h"
@@ -65,18 +65,11 @@ private:
 int Spawn(pid_t& pid, const std::string& command) {
     std::string sh = "sh", dashC = "-c", line = command;
     char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
-    const pid_t self = ::getpid();
-    pid = ::fork();
+    // A process group of its own (the keeper's), so the terminal can be handed to every
+    // program the line starts, as a shell hands it to a job. Killed outright, the door
+    // takes the entry and all it started with it (the keeper ends them).
+    pid = hw::StartKeptChild(true, SIGKILL, [&] { ::execve("/bin/sh", argv, environ); });
     if (pid < 0) return errno;
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to exec. A process group of its own, so
-        // the terminal can be handed to every program the line starts, as a shell hands it
-        // to a job. Killed outright, the door takes the entry with it.
-        ::setpgid(0, 0);
-        hw::PrepareChildProgram(SIGKILL, self);
-        ::execve("/bin/sh", argv, environ);
-        ::_exit(127);
-    }
     // Set on both sides, so the group exists before the terminal is handed to it.
     ::setpgid(pid, pid);
     return 0;

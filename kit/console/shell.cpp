@@ -30,10 +30,7 @@ std::string ShellPath(const Door& door) {
     return !shell.empty() ? shell : "/bin/sh";
 }
 
-[[noreturn]] void ExecShell(const std::string& path, pid_t door) {
-    // Killed outright, the door leaves no shell behind: a hang-up is what a shell expects
-    // when its terminal's owner goes, and an interactive one passes it to its jobs.
-    PrepareChildProgram(SIGHUP, door);
+[[noreturn]] void ExecShell(const std::string& path) {
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     std::string message = "lhall: cannot run the shell " + path + ": " + std::strerror(errno) + "\n";
     (void)!write(STDERR_FILENO, message.data(), message.size());
@@ -48,9 +45,11 @@ bool RunShell(Door& door, const std::string& path, int terminalFd) {
     const bool tty = terminalFd >= 0 && isatty(terminalFd) == 1;
     const pid_t foreground = tty ? tcgetpgrp(terminalFd) : -1;
     KeyboardSignalsIgnored ignore;  // the terminal's interrupt and quit keys are the shell's
-    const pid_t self = getpid();
-    const pid_t child = fork();
-    if (child == 0) ExecShell(path, self);
+    // The shell stays in the door's process group and makes its jobs' groups itself.
+    // Killed outright, the door leaves none of them behind (the keeper ends them); should
+    // the keeper go first, the shell gets a hang-up, what a shell expects when its
+    // terminal's owner goes.
+    const pid_t child = StartKeptChild(false, SIGHUP, [&] { ExecShell(path); });
     const bool hungUp = child > 0 && WaitForChild(door, child).hungUp;
     if (tty && foreground > 0 && tcgetpgrp(terminalFd) != foreground)
         SetTerminalForeground(terminalFd, foreground);

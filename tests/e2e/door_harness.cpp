@@ -146,6 +146,7 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         ::fcntl(callerSocket_, F_SETFD, FD_CLOEXEC);
     }
     const int socketAs = options.socketAs;
+    const bool controllingTerminal = options.controllingTerminal;
     int errFile = -1;
     if (!options.stderrPath.empty()) {
         errFile = ::open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -181,9 +182,10 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     if (pid_ < 0) Fail("fork");
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec. The sysop's pty becomes the
-        // controlling terminal of a new session, as a login shell's terminal is.
+        // controlling terminal of a new session, as a login shell's terminal is (unless
+        // the door is started as from a daemon).
         ::setsid();
-        ::ioctl(tty, TIOCSCTTY, 0);
+        if (controllingTerminal) ::ioctl(tty, TIOCSCTTY, 0);
         ::dup2(tty, 0);
         ::dup2(tty, 1);
         ::dup2(errFile >= 0 ? errFile : tty, 2);
@@ -404,6 +406,31 @@ std::vector<std::string> FileLines(const std::filesystem::path& file) {
     }
     return lines;
 }
+
+// ---- processes ----
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) found.push_back(child);
+    }
+    return found;
+}
+
+bool TreeRuns(pid_t pid, std::string_view name) {
+    for (const pid_t child : ChildrenOf(pid)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text == name || TreeRuns(child, name)) return true;
+    }
+    return false;
+}
+
+// ---- terminal settings ----
 
 std::string TermiosDifference(const termios& a, const termios& b) {
     std::ostringstream d;

@@ -1,9 +1,9 @@
 // door_harness — runs the real lhall binary the way a BBS and a sysop would: in a temporary
-// directory, with the sysop's terminal on one pty (standard input, output and error, the
-// controlling terminal) and the caller's line on another pty named by HNGWRK_COM1 (both the
-// tests' one PtyPair). Both
-// masters are read into libvterm screens. Waits poll the descriptors up to a deadline and
-// never sleep; the door is ended by its pid if a test leaves it running.
+// directory, with the sysop's terminal on one pty (standard input, output and error, and the
+// controlling terminal unless the door is started as from a daemon) and the caller's line on
+// another pty named by HNGWRK_COM1 (both the tests' one PtyPair). Both masters are read into
+// libvterm screens. Waits poll the descriptors up to a deadline and never sleep; the door is
+// ended by its pid if a test leaves it running.
 //
 // Typical use:
 //     TempDir dir;  WriteDoorFiles(dir, DoorSysLines());  dir.Write("LHALL.CFG", ...);
@@ -92,6 +92,10 @@ struct DoorOptions {
     int doorSocket{-1};
     /// Words run before lhall (e.g. setpriv and its options, to run it as another user).
     std::vector<std::string> runAs{};
+    /// When false: the door starts in a session of its own without a controlling terminal
+    /// (the sysop's pty is only its standard streams), as a BBS daemon starts a door, so
+    /// nothing of the kernel's own hang-up on the terminal's end reaches its children.
+    bool controllingTerminal{true};
 };
 
 /// One run of the real lhall in dir.
@@ -168,6 +172,11 @@ void WriteDoorFiles(const std::filesystem::path& dir, const std::vector<std::str
 
 /// Lines of a text file split at CR LF or LF.
 std::vector<std::string> FileLines(const std::filesystem::path& file);
+
+/// The children of process pid, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+/// Whether a process running the program name (as /proc names it) is somewhere below pid.
+bool TreeRuns(pid_t pid, std::string_view name);
 
 /// termios of a pty compared field by field; "" when equal, else what differs.
 std::string TermiosDifference(const termios& before, const termios& after);

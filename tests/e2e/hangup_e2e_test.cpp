@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,15 +55,7 @@ const char* Name(HangUp h) {
 }
 
 // The test process's own children (the door, and whatever it left that came here).
-std::vector<pid_t> OwnChildren() {
-    std::vector<pid_t> found;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t pid = 0; children >> pid;) found.push_back(pid);
-    }
-    return found;
-}
+std::vector<pid_t> OwnChildren() { return ChildrenOf(::getpid()); }
 
 class HangupTest : public ::testing::Test {
 protected:
@@ -73,15 +66,26 @@ protected:
         dir.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
         dir.Write("LHALL.DAT", kMenuList);
     }
-    void TearDown() override {
-        // Anything still here is a fault already reported; it must not outlive the test.
-        for (pid_t pid : OwnChildren()) ::kill(pid, SIGKILL);
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    void TearDown() override { EndLeftovers(); }
+
+    // Anything still here is a fault already reported; it must not outlive the case. The
+    // children of one killed come here in turn.
+    void EndLeftovers() {
+        for (int pass = 0; pass < 100; ++pass) {
+            const std::vector<pid_t> left = OwnChildren();
+            if (left.empty()) return;
+            for (pid_t pid : left) ::kill(pid, SIGKILL);
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            ::usleep(2'000);
         }
     }
 
-    void Start() {
+    // Starts the door; without controllingTerminal as a BBS daemon does, so the kernel's
+    // hang-up of the terminal's end does nothing for the door's children.
+    void Start(bool controllingTerminal = true) {
         DoorOptions options;
+        options.controllingTerminal = controllingTerminal;
         options.args = {"DOOR.CFG"};
         options.env = {{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell$ "}, {"ENV", ""}};
         door.emplace(dir.path(), options);
@@ -130,16 +134,16 @@ protected:
     }
 
     // No process of the door's is left: whatever it left came to this process, and must be
-    // gone (reaped here) within a short bound.
-    void ExpectNothingLeft() {
+    // gone (reaped here) within a short bound. Returns when the last one was seen gone.
+    std::optional<std::chrono::steady_clock::time_point> ExpectNothingLeft() {
         const auto until = std::chrono::steady_clock::now() + 1s;
         std::vector<pid_t> left;
         do {
             while (::waitpid(-1, nullptr, WNOHANG) > 0) {
             }
             left = OwnChildren();
-            if (left.empty()) return;
-            ::usleep(10'000);
+            if (left.empty()) return std::chrono::steady_clock::now();
+            ::usleep(2'000);
         } while (std::chrono::steady_clock::now() < until);
         std::string names;
         for (pid_t pid : left) {
@@ -149,6 +153,8 @@ protected:
             names += std::to_string(pid) + ":" + text + " ";
         }
         ADD_FAILURE() << "left running: " << names;
+        EndLeftovers();
+        return std::nullopt;
     }
 
     // The drop file is the BBS's as it was, or the door's complete write-back.
@@ -228,20 +234,43 @@ TEST_F(HangupTest, AChildDoorWritesItsDropFileBackBeforeTheMenuDoes) {
     ExpectNothingLeft();
 }
 
+// Started as from a BBS daemon, the door has no controlling terminal whose end would hang
+// its children up: the door itself must see that nothing it started outlives it, however
+// deep (the shell's jobs, the programs an entry's shell forks) and whatever they ignore.
 TEST_F(HangupTest, KilledOutrightTheDoorTakesItsChildrenWithIt) {
     struct Case {
         const char* name;
-        int entry;  // 0: the sysop's shell
+        int entry;            // 0: the sysop's shell
+        const char* typed;    // typed at the shell's prompt
     };
-    for (const Case& c : {Case{"shell", 0}, Case{"entry", 3}}) {
+    for (const Case& c : {Case{"shell", 0, ""},
+                          Case{"shell's jobs", 0, "trap '' HUP; sleep 60 & sleep 60\r"},
+                          Case{"entry", 3, ""}, Case{"entry ignoring the hang-up", 1, ""}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.File("started"));
-        Start();
-        if (c.entry == 0) OpenShell();
-        else RunEntry(c.entry);
+        Start(false);
+        if (c.entry == 0) {
+            OpenShell();
+            door->TypeLocal(c.typed);
+        } else {
+            RunEntry(c.entry);
+        }
+        if (c.entry != 0 || *c.typed != 0) {
+            // The program the shell forks is running before the kill: no race spares it.
+            const auto sleeping = [&] { return TreeRuns(door->pid(), "sleep"); };
+            const auto until = std::chrono::steady_clock::now() + kDeadline;
+            while (!door->WaitFor(sleeping, 10ms)) ASSERT_LT(std::chrono::steady_clock::now(), until);
+        }
+        const auto killedAt = std::chrono::steady_clock::now();
         ::kill(door->pid(), SIGKILL);
         ASSERT_EQ(door->WaitExit(), 128 + SIGKILL);
-        ExpectNothingLeft();
+        const auto goneAt = ExpectNothingLeft();
+        if (!goneAt) continue;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*goneAt - killedAt);
+        RecordProperty(std::string("gone_ms_") + std::to_string(c.entry) + (*c.typed ? "_jobs" : ""),
+                       static_cast<int>(took.count()));
+        std::cout << "[ measure ] " << c.name << ": every process gone " << took.count()
+                  << " ms after the SIGKILL\n";
         door.reset();
     }
 }

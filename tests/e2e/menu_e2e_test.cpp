@@ -1,6 +1,10 @@
 // The menu as a caller and a sysop meet it: the real lhall on two ptys.
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,32 @@ TEST_F(Menu, ChosenEntryRunsAndTheMenuComesBack) {
             << "answer " << answer;
     }
     EXPECT_EQ(dir.Read("ran.txt"), "ran\n");
+    door.TypeCaller("q\r");
+    EXPECT_EQ(door.WaitExit(), 0);
+}
+
+// The entry runs as a job of the sysop's terminal: the interrupt key ends the entry, not
+// the door, and the terminal comes back to the door for the menu.
+TEST_F(Menu, InterruptKeyOnTheSysopsTerminalEndsTheEntryNotTheDoor) {
+    dir.Write("LHALL.DAT", "Long\r\nsleep 60; echo on > went-on.txt\r\n");
+    DoorRun door(dir.path(), {"DOOR.CFG"});
+    ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text();
+    door.TypeCaller("1\r");
+    const auto foreground = [&] { return ::tcgetpgrp(door.localPty().master()); };
+    // The door leads its own session's group; the entry's group takes the terminal. The
+    // key waits for the program the shell forks (a shell catches the interrupt itself).
+    const auto running = [&] {
+        return foreground() > 0 && foreground() != door.pid() && TreeRuns(door.pid(), "sleep");
+    };
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (!door.WaitFor(running, 10ms))
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the entry never got the terminal";
+    door.TypeLocal("\x03");
+    ASSERT_TRUE(door.WaitFor([&] { return Count(door.callerBytes(), kPrompt) == 2; }))
+        << door.caller().Text();
+    EXPECT_FALSE(door.Exited());
+    EXPECT_EQ(foreground(), door.pid());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("went-on.txt")));
     door.TypeCaller("q\r");
     EXPECT_EQ(door.WaitExit(), 0);
 }
