@@ -71,6 +71,7 @@ TEST_F(Attach, SysopsWatchTheMenuAndStatusLinesTypeAndDetachWhileTheDoorGoesOn) 
     ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
     // The node's whole screen with its status lines; the caller never gets those.
     EXPECT_EQ(sysop->local().Row(1), " 1 Date");
+    ASSERT_TRUE(sysop->WaitForLocal("Jane Roe")) << sysop->local().Text();  // the frame's last rows
     EXPECT_GE(sysop->local().FindRow("Jane Roe"), 24) << sysop->local().Text();
     EXPECT_EQ(Caller().FindRow("Jane Roe"), 0) << Caller().Text();
 
@@ -150,7 +151,9 @@ TEST_F(Attach, UpGivesFiveMinutesWrittenBackAtTheEnd) {
     StartDoor();
     auto sysop = Sysop({"--attach", "1"});
     ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
-    // The minutes left are at the end of the second status line.
+    // The minutes left are at the end of the second status line (the frame's last row, which
+    // may come in a read of its own after the prompt).
+    ASSERT_TRUE(sysop->WaitFor([&] { return sysop->local().Row(25).size() > 5; })) << sysop->local().Text();
     const std::string before = sysop->local().Row(25);
     ASSERT_TRUE(before.ends_with(" 47 " + before.substr(before.size() - 5))) << before;
     sysop->TypeLocal(kUp);
