@@ -125,7 +125,7 @@ std::vector<Listed> Query(int dirFd) {
     return nodes;
 }
 
-void PrintNodes(const std::vector<Listed>& nodes, std::ostream& out) {
+void PrintNodes(const std::vector<Listed>& nodes, TextOut& out) {
     char line[160];
     std::snprintf(line, sizeof line, "%5s  %-25s %-20s %5s %6s\n", "Node", "Caller", "Door", "Left",
                   "Idle");
@@ -144,7 +144,7 @@ void PrintNodes(const std::vector<Listed>& nodes, std::ostream& out) {
     }
 }
 
-int OpenDir(const hw::EnvLookup& env, std::ostream& out) {
+int OpenDir(const hw::EnvLookup& env, TextOut& out) {
     std::string why;
     const int fd = at::OpenRunDir(at::RunDirPath(env), at::DirUse::Client, why);
     if (fd < 0) out << "No node is running (" << why << ").\n";
@@ -159,7 +159,7 @@ class Session {
 public:
     Session(int dirFd, int node) : dirFd_(dirFd), node_(node) {}
 
-    int Run(Connection first, std::ostream& out) {
+    int Run(Connection first, TextOut& out) {
         sock_ = first.fd;
         struct sigaction sa {};
         sa.sa_handler = OnStop;
@@ -298,7 +298,7 @@ namespace {
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 }  // namespace
 
-int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env) {
+int ListNodesCommand(TextOut& out, const hw::EnvLookup& env) {
     IgnoreBrokenPipes();
     const int dirFd = OpenDir(env, out);
     if (dirFd < 0) return 1;
@@ -312,7 +312,7 @@ int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env) {
     return 0;
 }
 
-int AttachCommand(const std::vector<std::string>& args, std::ostream& out,
+int AttachCommand(const std::vector<std::string>& args, TextOut& out,
                   const hw::EnvLookup& env) {
     IgnoreBrokenPipes();
     int node = -1;
@@ -342,7 +342,6 @@ int AttachCommand(const std::vector<std::string>& args, std::ostream& out,
         ::close(dirFd);
         return 1;
     }
-    out.flush();
     const int code = Session(dirFd, node).Run(c, out);
     ::close(dirFd);
     return code;

@@ -4,21 +4,21 @@
 // door's renderer made, and never touches a door's files.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/text_out.h"
 #include "kit/core/environment.h"
 
 namespace lhall {
 
 /// `--list`: one line per running node (node, caller, door, minutes left, idle time).
-int ListNodesCommand(std::ostream& out, const hw::EnvLookup& env);
+int ListNodesCommand(TextOut& out, const hw::EnvLookup& env);
 
 /// `--attach [N]` (args are the words after --attach): attaches this terminal (standard
 /// input and output) to node N, or to the only running node; lists them when there are
 /// several. Returns when the sysop detaches (Ctrl-A d) or the door ends.
-int AttachCommand(const std::vector<std::string>& args, std::ostream& out,
+int AttachCommand(const std::vector<std::string>& args, TextOut& out,
                   const hw::EnvLookup& env);
 
 }  // namespace lhall

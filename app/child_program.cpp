@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "kit/core/child_signals.h"
 #include "kit/core/child_wait.h"
@@ -125,11 +126,24 @@ hw::ChildEnd RunWithTerminal(hw::Door& door, const std::string& command, int16_t
 
 }  // namespace
 
+namespace {
+
+// The door's working directory; "" when the system cannot say (it has been removed).
+std::string WorkingDirectory() {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE || buf.size() > 1024 * 1024) return "";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+}  // namespace
+
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
     // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
     // variable is kept in the menu's environment, where every later child finds it too.
-    std::error_code cwdError;
-    const std::string workDir = std::filesystem::current_path(cwdError).string();
+    const std::string workDir = WorkingDirectory();
     ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
     // The child draws on the caller's screen from the reset colour, and what it draws is
     // none of the kit's knowledge afterwards.

@@ -86,7 +86,7 @@ std::string PeerText(int fd) {
 
 // What a descriptor is, in the words the sysop knows; throws NotStarting when the door
 // could not use it.
-void DescribeDescriptor(int fd, bool forReading, bool forWriting, std::ostream& out) {
+void DescribeDescriptor(int fd, bool forReading, bool forWriting, TextOut& out) {
     if (!hw::UsableLineDescriptor(fd, forReading, forWriting))
         throw NotStarting{"descriptor " + std::to_string(fd) + " is no usable line (" +
                           std::strerror(errno) + ")"};
@@ -106,7 +106,7 @@ void DescribeDescriptor(int fd, bool forReading, bool forWriting, std::ostream& 
     }
 }
 
-void CheckLine(const hw::Door& door, const hw::CommandLine& cl, std::ostream& out,
+void CheckLine(const hw::Door& door, const hw::CommandLine& cl, TextOut& out,
                const hw::EnvLookup& env) {
     const CallerRecord& rec = door.rec;
     out << "Caller's line:\n";
@@ -159,7 +159,7 @@ void CheckLine(const hw::Door& door, const hw::CommandLine& cl, std::ostream& ou
     out << "  charset: " << charset << "\n";
 }
 
-void ShowDropFile(const hw::Door& door, std::ostream& out) {
+void ShowDropFile(const hw::Door& door, TextOut& out) {
     const CallerRecord& rec = door.rec;
     out << "Drop file: " << KindName(rec.dropFileKind) << " (kind " << rec.dropFileKind << ")\n";
     for (const std::string* path : {&door.drop.openedPath, &door.drop.pcboardSysPath,
@@ -181,7 +181,7 @@ void ShowDropFile(const hw::Door& door, std::ostream& out) {
         << "\n  speed: " << rec.baudText << "\n";
 }
 
-int Check(const std::vector<std::string>& words, std::ostream& out, const hw::EnvLookup& env) {
+int Check(const std::vector<std::string>& words, TextOut& out, const hw::EnvLookup& env) {
     // A door of the check's own: nothing it does reaches the sysop's terminal, a line or
     // the error log.
     hw::SystemClock clock;
@@ -254,7 +254,7 @@ bool IsSysopCommand(const std::vector<std::string>& args) {
            (first == "--list" && args.size() == 1) || first == "--attach";
 }
 
-std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::ostream& out,
+std::optional<int> RunSysopCommand(const std::vector<std::string>& args, TextOut& out,
                                    const hw::EnvLookup& env) {
     if (!IsSysopCommand(args)) return std::nullopt;
     const std::string& first = args[0];

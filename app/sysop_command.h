@@ -5,10 +5,10 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/text_out.h"
 #include "kit/core/environment.h"
 
 namespace lhall {
@@ -21,7 +21,7 @@ bool IsSysopCommand(const std::vector<std::string>& args);
 
 /// Runs the sysop command that args (the words after the program name) ask for, writing
 /// to out, and returns its exit code; nullopt when args are a door's command line.
-std::optional<int> RunSysopCommand(const std::vector<std::string>& args, std::ostream& out,
+std::optional<int> RunSysopCommand(const std::vector<std::string>& args, TextOut& out,
                                    const hw::EnvLookup& env);
 
 }  // namespace lhall

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -230,6 +231,9 @@ struct Programs {
 };
 Programs gProgs;
 
+int gDoorCpu = -1;  ///< --cpu: every door and floor on this core, the driver off it
+std::vector<std::string> gLhallEnv;  ///< --env: settings for every lhall run
+
 // A started door (or floor): ended by its pid in the destructor if still running.
 class Door {
 public:
@@ -250,6 +254,7 @@ public:
         if (tcpSide < 0) env.push_back("HNGWRK_COM1=" + line.slavePath());
         // Each run's node socket in its own directory, where a watcher finds it.
         env.push_back("HNGWRK_RUN=" + (dir / "run").string());
+        if (kind == Kind::Lhall) env.insert(env.end(), gLhallEnv.begin(), gLhallEnv.end());
         for (std::string& e : extraEnv) env.push_back(std::move(e));
         std::vector<char*> argv, envp;
         for (auto& w : words) argv.push_back(w.data());
@@ -264,6 +269,12 @@ public:
         if (pid_ == 0) {
             // No sysop terminal: the console is headless, as on an unattended node.
             ::setsid();
+            if (gDoorCpu >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(gDoorCpu, &one);
+                ::sched_setaffinity(0, sizeof one, &one);
+            }
             int io = tcpSide >= 0 ? tcpSide : devnull;
             ::dup2(io, 0);
             ::dup2(io, 1);
@@ -798,8 +809,12 @@ int main(int argc, char** argv) {
             gSet = Settings{5, 200, 5, 5, 100, {16, 64}};
         else if (a == "--only" && i + 1 < argc)
             gOnly = argv[++i];
+        else if (a == "--env" && i + 1 < argc)
+            gLhallEnv.push_back(argv[++i]);
+        else if (a == "--cpu" && i + 1 < argc)
+            gDoorCpu = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,9]\n",
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,9] [--cpu N] [--env VAR=VALUE]...\n",
                          argv[0]);
             return 2;
         }
@@ -811,6 +826,15 @@ int main(int argc, char** argv) {
     gProgs.lhall = fs::absolute(gProgs.lhall);
     gProgs.floor = fs::absolute(gProgs.floor);
     gProgs.strace = FindStrace();
+    if (gDoorCpu >= 0) {
+        // The driver on every other core: what it does between keys must not fall on the
+        // doors' caches.
+        cpu_set_t others;
+        CPU_ZERO(&others);
+        for (long c = 0; c < ::sysconf(_SC_NPROCESSORS_ONLN); ++c)
+            if (c != gDoorCpu) CPU_SET(c, &others);
+        ::sched_setaffinity(0, sizeof others, &others);
+    }
     ::signal(SIGPIPE, SIG_IGN);
     rlimit fdLimit{};
     ::getrlimit(RLIMIT_NOFILE, &fdLimit);

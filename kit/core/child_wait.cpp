@@ -3,6 +3,7 @@
 // hang-up, the keeper's when the door is killed).
 #include "kit/core/child_wait.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,9 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,57 @@ namespace {
 // Without a pidfd (an old kernel) the wait looks for the child's end this often.
 constexpr int64_t kPollStepMs = 20;
 
+// The numbers in text (a /proc list of process ids, a directory of numbered entries).
+// Plain system calls rather than the standard streams and std::filesystem: those bring the
+// C++ library's whole locale machinery into every door, a good part of its resident size.
+std::vector<int> NumbersIn(std::string_view text) {
+    std::vector<int> numbers;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        int n = 0;
+        const auto [next, ec] = std::from_chars(p, end, n);
+        if (ec == std::errc{}) {
+            numbers.push_back(n);
+            p = next;
+        } else {
+            ++p;
+        }
+    }
+    return numbers;
+}
+
+// A small /proc file whole; "" when it cannot be read (the process has gone).
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || text.size() > 1024 * 1024) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The entries of a directory whose names are numbers (tasks, descriptors), as numbers.
+std::vector<int> NumberedEntries(const std::string& path) {
+    std::vector<int> numbers;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return numbers;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        int n = 0;
+        const auto [next, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+        if (ec == std::errc{} && next == name.data() + name.size()) numbers.push_back(n);
+    }
+    ::closedir(dir);
+    return numbers;
+}
+
 // The live processes below this one: its children, theirs, and so on, from /proc. A shell
 // with job control puts its jobs in groups of their own, so the tree, not a group, is the
 // set to end.
@@ -38,12 +89,9 @@ std::vector<pid_t> Descendants() {
     while (!todo.empty()) {
         const pid_t parent = todo.back();
         todo.pop_back();
-        std::error_code ec;
-        const std::filesystem::path tasks = "/proc/" + std::to_string(parent) + "/task";
-        for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-            std::ifstream children(task.path() / "children");
-            pid_t pid = 0;
-            while (children >> pid) {
+        const std::string tasks = "/proc/" + std::to_string(parent) + "/task/";
+        for (const int task : NumberedEntries(tasks)) {
+            for (const int pid : NumbersIn(ReadProcFile(tasks + std::to_string(task) + "/children"))) {
                 found.push_back(pid);
                 todo.push_back(pid);
             }
@@ -59,12 +107,13 @@ bool ReapOthers(pid_t child) {
     for (const pid_t pid : Descendants()) {
         if (pid == child) continue;
         if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;  // one of ours, just ended
-        // A zombie below another descendant is that one's to reap; it runs no more.
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string skipped, state;
-        std::getline(stat, skipped, ')');
-        stat >> state;
-        if (!state.empty() && state != "Z" && state != "X") live = true;
+        // A zombie below another descendant is that one's to reap; it runs no more. The
+        // state is the first word after the command's closing parenthesis.
+        const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        const size_t at = close == std::string::npos ? close : stat.find_first_not_of(' ', close + 1);
+        const char state = at == std::string::npos ? '\0' : stat[at];
+        if (state != '\0' && state != 'Z' && state != 'X') live = true;
     }
     return live;
 }
@@ -149,14 +198,8 @@ void AwaitSignal(const sigset_t& signals, int64_t ms) {
 // Closes what exec would close: the door's own descriptors (its line, its wake pipe) are
 // none of the keeper's, and the program gets exactly what it would have got from the door.
 void CloseOnExecDescriptors() {
-    std::vector<int> open;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
-            open.push_back(std::stoi(name));
-    }
-    for (const int fd : open) {
+    // Listed first, closed after: the listing's own descriptor is gone by then.
+    for (const int fd : NumberedEntries("/proc/self/fd")) {
         const int flags = fd > 2 ? ::fcntl(fd, F_GETFD) : -1;
         if (flags >= 0 && (flags & FD_CLOEXEC) != 0) ::close(fd);
     }

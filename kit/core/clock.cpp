@@ -13,11 +13,11 @@ int64_t SystemClock::NowMs() {
 }
 
 LocalTime SystemClock::Local() {
-    time_t t = time(nullptr);
-    tm parts{};
-    localtime_r(&t, &parts);
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    return local_.At(time(nullptr), [](time_t t) {
+        tm parts{};
+        localtime_r(&t, &parts);
+        return parts;
+    });
 }
 
 int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 
 namespace hw {
@@ -14,6 +15,35 @@ namespace hw {
 struct LocalTime {
     int year{1980}, month{1}, day{1};
     int hour{0}, minute{0}, second{0};
+};
+
+/// The local time of t, asking convert (localtime_r's shape: t to a struct tm) once per
+/// minute. The door asks for the local time several times per key, and localtime_r costs
+/// more than all the rest of a key's work. A zone changes its offset only at whole minutes,
+/// so within the minute of the last answer the local time moves exactly as the seconds do.
+/// That holds only where the local seconds are the clock's (whole-minute offsets, no leap
+/// seconds in the zone data); elsewhere every call converts.
+class LocalTimeCache {
+public:
+    template <class Convert>
+    LocalTime At(time_t t, Convert&& convert) {
+        if (t / 60 == minute_ && t >= t_) {
+            LocalTime now = last_;
+            now.second += static_cast<int>(t - t_);
+            return now;
+        }
+        const tm parts = convert(t);
+        last_ = LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+        t_ = t;
+        minute_ = t >= 0 && parts.tm_sec == t % 60 ? t / 60 : -1;
+        return last_;
+    }
+
+private:
+    int64_t minute_{-1};  // the minute (t / 60) the last answer holds for; -1: none
+    time_t t_{0};
+    LocalTime last_{};
 };
 
 class Clock {
@@ -49,6 +79,9 @@ public:
 
 protected:
     int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
+
+private:
+    LocalTimeCache local_;
 };
 
 }  // namespace hw
