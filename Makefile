@@ -4,6 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+BENCH_CPU ?= 1
 
 .PHONY: all deps build run demo-caller test install bench clean
 
@@ -32,10 +33,11 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
-# DisplayText in process. Takes about seven minutes; not part of `make test`.
+# DisplayText in process. The doors and floors run on core BENCH_CPU and the driver on the
+# others, so that both programs meet the same caches (a single core: nothing is pinned). Takes about seven minutes; not part of `make test`.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
-	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor
+	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor --cpu $(BENCH_CPU)
 	$(BUILD)/display_bench --benchmark_min_time=0.2
 
 clean:

@@ -826,6 +826,8 @@ int main(int argc, char** argv) {
     gProgs.lhall = fs::absolute(gProgs.lhall);
     gProgs.floor = fs::absolute(gProgs.floor);
     gProgs.strace = FindStrace();
+    if (gDoorCpu >= ::sysconf(_SC_NPROCESSORS_ONLN) || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        gDoorCpu = -1;  // one core, or no such core: nothing to pin
     if (gDoorCpu >= 0) {
         // The driver on every other core: what it does between keys must not fall on the
         // doors' caches.
@@ -862,7 +864,9 @@ int main(int argc, char** argv) {
     }
 
     // 2. echo latency, 5. memory
-    EchoPair first{};
+    // The peak resident size of every echo run: the page cache's state moves a program's
+    // resident pages a little from run to run, the floor's as well, so the figure is the median.
+    std::vector<double> hwmLhall, hwmFloor;
     if (Wanted('2') || Wanted('5')) {
         struct Way {
             const char* name;
@@ -873,13 +877,14 @@ int main(int argc, char** argv) {
                       Way{"TCP, keys 5-35 ms apart", true, true},
                       Way{"TCP, keys back to back", false, true}}) {
             EchoPair e = MeasureEcho(w.spaced, w.tcp);
-            if (first.lhallHwmKb == 0) first = e;
+            hwmLhall.push_back(double(e.lhallHwmKb));
+            hwmFloor.push_back(double(e.floorHwmKb));
             AddRow(std::string("2 echo median, ") + w.name, Fmt("%.1f us", e.lhall.median),
-                   Fmt("%.1f us", e.floor.median), Ratio(e.lhall.median, e.floor.median), "<= 1.2x",
-                   e.lhall.median <= 1.2 * e.floor.median);
+                   Fmt("%.1f us", e.floor.median), Ratio(e.lhall.median, e.floor.median), "<= 1.1x",
+                   e.lhall.median <= 1.1 * e.floor.median);
             AddRow(std::string("2 echo p99, ") + w.name, Fmt("%.1f us", e.lhall.p99),
-                   Fmt("%.1f us", e.floor.p99), Ratio(e.lhall.p99, e.floor.p99), "<= 1.5x",
-                   e.lhall.p99 <= 1.5 * e.floor.p99);
+                   Fmt("%.1f us", e.floor.p99), Ratio(e.lhall.p99, e.floor.p99), "<= 1.1x",
+                   e.lhall.p99 <= 1.1 * e.floor.p99);
             AddRow(std::string("2 processor time per key, ") + w.name,
                    Fmt("%.1f us", e.lhallCpuUsPerKey), Fmt("%.1f us", e.floorCpuUsPerKey),
                    Ratio(e.lhallCpuUsPerKey, e.floorCpuUsPerKey), "<= 1.2x",
@@ -920,10 +925,10 @@ int main(int argc, char** argv) {
 
     // 5. memory
     if (Wanted('5')) {
-        const int64_t hwmL = first.lhallHwmKb, hwmF = first.floorHwmKb;
-        AddRow("5 peak resident size (VmHWM) while waiting", Fmt("%.2f MiB", double(hwmL) / 1024.0),
-               Fmt("%.2f MiB", double(hwmF) / 1024.0), Ratio(double(hwmL), double(hwmF)),
-               "<= 2 MiB", hwmL <= 2048);
+        const double hwmL = Percentile(hwmLhall, 0.5), hwmF = Percentile(hwmFloor, 0.5);
+        AddRow("5 peak resident size (VmHWM) while waiting, median of 4",
+               Fmt("%.2f MiB", hwmL / 1024.0), Fmt("%.2f MiB", hwmF / 1024.0), Ratio(hwmL, hwmF),
+               "<= 1.2x", hwmL <= 1.2 * hwmF);
     }
 
     // 6. hang-up

@@ -116,7 +116,10 @@ private:
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
             if (caller == 127) caller = 8;
-            if (caller != 0) KeyCode(door_, std::string(1, static_cast<char>(caller)));
+            if (caller != 0) {
+                const char byte = static_cast<char>(caller);
+                KeyCode(door_, std::string_view(&byte, 1));
+            }
         }
         if (rec_.carrierLost != 0 && rec_.endOnCarrierLoss == 0) {
             rec_.inputText.clear();
@@ -344,10 +347,9 @@ void InputLine(Door& door, const InputLineOptions& o) {
 
 void KeyCode(Door& door, std::string_view key) {
     Guard(door, [&] {
-        std::string padded(key);
-        padded.append(2, '\0');
-        auto low = static_cast<uint8_t>(padded[0]);
-        auto high = static_cast<uint8_t>(padded[1]);
+        // The first two bytes of the key, NUL where it has fewer.
+        const auto low = static_cast<uint8_t>(key.size() > 0 ? key[0] : '\0');
+        const auto high = static_cast<uint8_t>(key.size() > 1 ? key[1] : '\0');
         door.rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
     });
 }

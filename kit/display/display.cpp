@@ -196,22 +196,22 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     }
     // Compact output is built from the same pieces; the local screen always gets the exact
     // bytes, and in exact mode nothing else is done.
-    std::string toCaller;
+    std::string compactCopy;
+    std::string_view toCaller = out;  // exact output: the very bytes the local screen gets
     if (r.ansiTerminal && door.callerScreen.compact) {
         std::string lead = r.ansiMode ? Prefix(door, fg, bg, blink != 0) : std::string();
         if (w.starts_with(lead)) {
-            toCaller = CompactForm(door, w, lead, text, plain);
+            compactCopy = CompactForm(door, w, lead, text, plain);
         } else {
-            toCaller = BeforeForeignOutput(door) + out;  // not the writer's usual shape
+            compactCopy = BeforeForeignOutput(door) + out;  // not the writer's usual shape
         }
-    } else {
-        toCaller = out;
+        toCaller = compactCopy;
     }
 
     // The caller's copy goes first: the caller waits on the line for an echo, while the
     // local screen is drawn when the door next waits. Neither side can see the other's order.
     if (beep != 0) {
-        SendToCaller(door, toCaller + '\a');
+        SendToCaller(door, std::string(toCaller) + '\a');
     } else {
         SendToCaller(door, toCaller);
     }
@@ -248,7 +248,8 @@ void SetColor(const Door& door, int16_t fg, int16_t bg, std::string& fgSeq, std:
 std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
     std::string fgSeq, bgSeq;
     SetColor(door, fg, bg, fgSeq, bgSeq);
-    return fgSeq + bgSeq;
+    fgSeq += bgSeq;  // at most 10 bytes: no allocation
+    return fgSeq;
 }
 
 void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
