@@ -317,6 +317,7 @@ ChildEnd WaitForChild(Door& door, pid_t child) {
         const bool watchChild = exited >= 0 && !childDone;
         const Woken woken =
             Wait(door, WaitFor{.lineHangup = !lineGone,
+                               .stopSignal = hangupAt < 0,
                                .deadlineMs = deadline,
                                .extra = watchChild ? std::span<pollfd>(&p, 1) : std::span<pollfd>()});
         if (woken.lineHangup) lineGone = true;

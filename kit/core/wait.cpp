@@ -68,15 +68,18 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
     // A stop signal that lands between the caller's last check and this wait would
     // otherwise sleep until the deadline. Once it has arrived its descriptor stays readable,
     // so it is left out: the caller's loop acts on the flag.
+    serviceReady = false;
     if (const int wakeFd = HangupWakeFd(); wakeFd >= 0 && !HangupSignalled()) {
         hangupIndex = static_cast<int>(fds.size());
         fds.push_back({wakeFd, POLLIN, 0});
+    } else if (wakeFd >= 0 && what.stopSignal) {
+        for (pollfd& p : what.extra) p.revents = 0;
+        return Woken{.hangup = true};
     }
     const size_t extraStart = fds.size();
     for (const pollfd& p : what.extra) fds.push_back(p);
 
     Woken woken;
-    serviceReady = false;
     const int ready = door.clock.WaitReadable(fds.all(), deadline);
     if (ready <= 0) {
         for (pollfd& p : what.extra) p.revents = 0;

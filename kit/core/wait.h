@@ -23,6 +23,11 @@ struct WaitFor {
     /// reading it): only POLLHUP, POLLERR and POLLRDHUP count. A line with no such event (a
     /// device without modem lines) never wakes this; the host's signal does.
     bool lineHangup{false};
+    /// Return at once, with hangup set, when the stop signal has already arrived: for a loop
+    /// that acts on the signal but has not yet. Its wake descriptor is left out of a wait once
+    /// the signal is in, so one that lands between the loop's own look and the wait would
+    /// otherwise sleep until the deadline.
+    bool stopSignal{false};
     /// Monotonic ms (the clock's NowMs) to return at; -1 = none.
     int64_t deadlineMs{-1};
     /// Further descriptors with their events; revents is filled in.

@@ -110,7 +110,7 @@ void WaitForStopKey(Door& door) {
         if (!door.console.ReadKey().empty()) return;
         if (!door.rec.localMode && door.line.DataWaiting()) continue;
         // The BBS's stop signal wakes the wait too; the line then reports it as carrier loss.
-        Wait(door, WaitFor{.line = true, .keys = true});
+        Wait(door, WaitFor{.line = true, .keys = true, .stopSignal = !door.rec.localMode});
     }
 }
 

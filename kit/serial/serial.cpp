@@ -45,7 +45,8 @@ void Send(Door& door, std::string_view bytes) {
         }
         pollfd room{line.WriteFd(), POLLOUT, 0};
         const Woken woken =
-            Wait(door, WaitFor{.keys = true, .deadlineMs = deadline, .extra = {&room, 1}});
+            Wait(door, WaitFor{.keys = true, .stopSignal = true, .deadlineMs = deadline,
+                               .extra = {&room, 1}});
         if (woken.extraReady > 0) {
             state = line.WriteNow({});
             deadline = door.clock.NowMs() + kStallLimitMs;

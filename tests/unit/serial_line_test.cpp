@@ -17,6 +17,7 @@
 #include "kit/core/errors.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/signals.h"
+#include "kit/core/wait.h"
 #include "kit/core/session/watch.h"
 #include "kit/console/headless_console.h"
 #include "kit/serial/serial.h"
@@ -384,6 +385,22 @@ TEST_F(HangupSignal, TheBbsHangupSignalIsCarrierLoss) {
         line.Write("gone");
         EXPECT_EQ(pty.DrainMaster(), "");
     }
+}
+
+// A stop signal that lands after a loop's own look and before its wait: the wait leaves the
+// signal's descriptor out once it has come, so a loop that has yet to act on it asks the
+// wait to return at once; any other wait sleeps on to its deadline, as before.
+TEST_F(HangupSignal, AWaitForALoopThatActsOnTheSignalReturnsAtOnce) {
+    test::ConsoleDoor d;
+    ::raise(SIGTERM);
+    ASSERT_TRUE(HangupSignalled());
+    const int64_t start = d.clock.NowMs();
+    const Woken woken = Wait(d.door, WaitFor{.stopSignal = true, .deadlineMs = start + 10000});
+    EXPECT_TRUE(woken.hangup);
+    EXPECT_EQ(d.clock.NowMs(), start) << "slept with the signal already in";
+    const Woken later = Wait(d.door, WaitFor{.deadlineMs = start + 10000});
+    EXPECT_FALSE(later.hangup);
+    EXPECT_EQ(d.clock.NowMs(), start + 10000);
 }
 
 // A connected loopback TCP pair: the door's end and the caller's telnet client.
