@@ -124,10 +124,6 @@ hw::ChildEnd RunWithTerminal(hw::Door& door, const std::string& command, int16_t
     return hw::WaitForChild(door, pid);
 }
 
-}  // namespace
-
-namespace {
-
 // The door's working directory; "" when the system cannot say (it has been removed).
 std::string WorkingDirectory() {
     std::vector<char> buf(4096);

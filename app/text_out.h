@@ -1,5 +1,4 @@
-// text_out — where the sysop's commands write: standard output, or a string in the tests.
-// Not the standard streams: those bring the C++ library's locale machinery into lhall, and
+// text_out — where the sysop's commands write (standard output). Not the standard streams: those bring the C++ library's locale machinery into lhall, and
 // every waiting door would carry it in its resident size.
 #pragma once
 
@@ -48,15 +47,6 @@ public:
 
 private:
     int fd_;
-};
-
-class StringOut final : public TextOut {
-public:
-    void Put(std::string_view text) override { text_.append(text); }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
 };
 
 }  // namespace lhall

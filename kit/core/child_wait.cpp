@@ -29,9 +29,11 @@ namespace {
 // Without a pidfd (an old kernel) the wait looks for the child's end this often.
 constexpr int64_t kPollStepMs = 20;
 
-// The numbers in text (a /proc list of process ids, a directory of numbered entries).
-// Plain system calls rather than the standard streams and std::filesystem: those bring the
-// C++ library's whole locale machinery into every door, a good part of its resident size.
+// /proc is read with plain system calls rather than the standard streams and
+// std::filesystem: those bring the C++ library's whole locale machinery into every door, a
+// good part of its resident size.
+
+// The numbers in text (a /proc list of process ids).
 std::vector<int> NumbersIn(std::string_view text) {
     std::vector<int> numbers;
     const char* p = text.data();
