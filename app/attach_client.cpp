@@ -79,6 +79,9 @@ Connection ConnectNode(int dirFd, int node, char hello) {
     }
     const char byte = hello;
     if (::write(c.fd, &byte, 1) != 1) {
+        // A door that refuses this peer says why and closes at once, maybe before the hello
+        // has gone: its answer is read like any other.
+        if (errno == EPIPE || errno == ECONNRESET) return c;
         ::close(c.fd);
         c.fd = -1;
         c.why = std::strerror(errno);
