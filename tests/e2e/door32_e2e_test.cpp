@@ -35,8 +35,10 @@ TEST_F(Door32, CallerOnASocketInheritedAsDescriptorSeven) {
     ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text();
     EXPECT_EQ(door.caller().Row(1), " 1 Date");
     // The sysop's terminal is the console: it shows the same menu and the status line.
+    // (Waited for on its own: a frame is drawn top down, and may be read in two pieces.)
     ASSERT_TRUE(door.WaitForLocal(kPrompt)) << door.local().Text();
-    EXPECT_NE(door.local().FindRow("Jane Roe"), 0) << door.local().Text();
+    ASSERT_TRUE(door.WaitForLocal("Jane Roe")) << door.local().Text();
+    EXPECT_GT(door.local().FindRow("Jane Roe"), door.local().FindRow(kPrompt)) << door.local().Text();
     door.TypeCaller("Q\r");
     EXPECT_EQ(door.WaitExit(), 0);
     EXPECT_EQ(dir.Read("door32.sys"), file) << "DOOR32.SYS is never written back";

@@ -430,6 +430,28 @@ bool TreeRuns(pid_t pid, std::string_view name) {
     return false;
 }
 
+std::string ProcessesHolding(const std::string& path) {
+    std::string found;
+    std::error_code ec;
+    for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", fdError)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(fd.path(), linkError) != path) continue;
+            std::ifstream cmdline(proc.path() / "cmdline");
+            std::string text;
+            std::getline(cmdline, text, '\0');
+            std::error_code cwdError;
+            found += pid + " (" + text + " in " +
+                     std::filesystem::read_symlink(proc.path() / "cwd", cwdError).string() + ") ";
+            break;
+        }
+    }
+    return found;
+}
+
 // ---- terminal settings ----
 
 std::string TermiosDifference(const termios& a, const termios& b) {

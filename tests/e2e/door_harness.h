@@ -177,6 +177,8 @@ std::vector<std::string> FileLines(const std::filesystem::path& file);
 std::vector<pid_t> ChildrenOf(pid_t pid);
 /// Whether a process running the program name (as /proc names it) is somewhere below pid.
 bool TreeRuns(pid_t pid, std::string_view name);
+/// Every process with path open, as "pid (program in directory) ...": who else has a pty.
+std::string ProcessesHolding(const std::string& path);
 
 /// termios of a pty compared field by field; "" when equal, else what differs.
 std::string TermiosDifference(const termios& before, const termios& after);

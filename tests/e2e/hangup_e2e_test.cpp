@@ -33,12 +33,14 @@ constexpr std::string_view kF10 = "\x1b[21~";
 constexpr auto kHostBudget = 2000ms;
 
 // Entry 1 ignores the hang-up; entry 2 is a child door that writes the same drop file back
-// when it gets one, a little after it; entry 3 is a plain long program.
+// when it gets one, a little after it (taking the door's SIGTERM that follows as a door that
+// is busy writing back does, so a loaded machine does not cut it short before the SIGKILL);
+// entry 3 is a plain long program.
 constexpr std::string_view kMenuList =
     "Stubborn\r\n"
     "echo $$ > started; trap '' HUP; sleep 60\r\n"
     "Child door\r\n"
-    "echo $$ > started; trap 'sleep 0.2; printf \"child\\r\\n\" > c.tmp; mv c.tmp DOOR.SYS; "
+    "echo $$ > started; trap 'trap \"\" TERM; sleep 0.2; printf \"child\\r\\n\" > c.tmp; mv c.tmp DOOR.SYS; "
     "echo done > child-done; exit 0' HUP; while :; do sleep 0.05; done\r\n"
     "Plain\r\n"
     "echo $$ > started; sleep 60\r\n";

@@ -91,7 +91,10 @@ TEST_F(Menu, ChosenEntryRunsAndTheMenuComesBack) {
     EXPECT_NE(door.callerBytes().find("child on the line\r\n"), std::string::npos);
     // The sysop's terminal was handed over in its normal mode.
     std::string stty = dir.Read("stty.txt");
-    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    // Should this fail, the processes holding the terminal say whether another program
+    // reached it (a pty of a finished test, numbered as this one now, opened by its path).
+    EXPECT_NE(stty.find(" icanon"), std::string::npos)
+        << stty << "held by " << ProcessesHolding(door.localPty().slavePath());
     EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
     EXPECT_EQ(door.caller().Row(1), " 1 Leave a mark");
 
