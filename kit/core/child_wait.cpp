@@ -3,7 +3,6 @@
 // hang-up, the keeper's when the door is killed).
 #include "kit/core/child_wait.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,11 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "kit/core/proc_files.h"
 #include "kit/core/signals.h"
 #include "kit/core/wait.h"
 
@@ -28,59 +27,6 @@ namespace {
 
 // Without a pidfd (an old kernel) the wait looks for the child's end this often.
 constexpr int64_t kPollStepMs = 20;
-
-// /proc is read with plain system calls rather than the standard streams and
-// std::filesystem: those bring the C++ library's whole locale machinery into every door, a
-// good part of its resident size.
-
-// The numbers in text (a /proc list of process ids).
-std::vector<int> NumbersIn(std::string_view text) {
-    std::vector<int> numbers;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        int n = 0;
-        const auto [next, ec] = std::from_chars(p, end, n);
-        if (ec == std::errc{}) {
-            numbers.push_back(n);
-            p = next;
-        } else {
-            ++p;
-        }
-    }
-    return numbers;
-}
-
-// A small /proc file whole; "" when it cannot be read (the process has gone).
-std::string ReadProcFile(const std::string& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || text.size() > 1024 * 1024) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
-// The entries of a directory whose names are numbers (tasks, descriptors), as numbers.
-std::vector<int> NumberedEntries(const std::string& path) {
-    std::vector<int> numbers;
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return numbers;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        int n = 0;
-        const auto [next, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
-        if (ec == std::errc{} && next == name.data() + name.size()) numbers.push_back(n);
-    }
-    ::closedir(dir);
-    return numbers;
-}
 
 // The live processes below this one: its children, theirs, and so on, from /proc. A shell
 // with job control puts its jobs in groups of their own, so the tree, not a group, is the
@@ -112,9 +58,8 @@ bool ReapOthers(pid_t child) {
         // A zombie below another descendant is that one's to reap; it runs no more. The
         // state is the first word after the command's closing parenthesis.
         const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        const size_t at = close == std::string::npos ? close : stat.find_first_not_of(' ', close + 1);
-        const char state = at == std::string::npos ? '\0' : stat[at];
+        const std::vector<std::string_view> fields = StatFieldsAfterName(stat);
+        const char state = fields.empty() ? '\0' : fields[0][0];
         if (state != '\0' && state != 'Z' && state != 'X') live = true;
     }
     return live;

@@ -2,6 +2,7 @@
 #include "kit/serial/device_line.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,21 @@
 #include "kit/serial/descriptor_line.h"
 
 namespace hw {
+
+// ptys are numbered from the lowest one free: once a call's pty is gone, its path names the
+// next one made, another node's caller. The BBS makes the caller's before it starts the
+// door, so one made later is never this call's; it is left untouched (no settings, no byte)
+// and the line does not open, as when the path names nothing. A pty's status-change time is
+// when it was made: reads, writes and settings leave it (a chmod or chown would move it).
+bool DeviceLine::CallersPty(int fd) const {
+    if (ptysMadeBeforeNs_ == kAnyPtyAge || !IsPtySlave(fd)) return true;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return true;
+    const int64_t madeNs = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+    if (madeNs < ptysMadeBeforeNs_) return true;
+    errno = ENXIO;
+    return false;
+}
 
 DeviceLine::~DeviceLine() {
     Close();
@@ -26,7 +42,7 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             if (fossil) word = 0;
             return false;
         }
-        if (!UsableLineDescriptor(fd, true, true)) {
+        if (!UsableLineDescriptor(fd, true, true) || !CallersPty(fd)) {
             int why = errno;
             close(fd);
             errno = why;

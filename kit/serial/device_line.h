@@ -1,9 +1,10 @@
 // device_line — a serial device the door opens by path (direct mode, or a path the sysop
 // names for the port): raw 8-bit, flow control, HUPCL off, DTR up. Closing never hangs
 // the caller up; on a pty, whose last close is itself the hang-up, the descriptor is kept
-// (unused, still raw) until the line object goes away.
+// (unused, still raw) until the line object goes away, so a pty is opened by its path once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "kit/serial/stream_line.h"
@@ -11,9 +12,15 @@
 
 namespace hw {
 
+/// Any pty a path names is taken as the caller's (a door's own rig, say).
+inline constexpr int64_t kAnyPtyAge = INT64_MAX;
+
 class DeviceLine final : public StreamLine {
 public:
-    DeviceLine(Clock& clock, std::string path) : StreamLine(clock), path_(std::move(path)) {}
+    /// A pty the path names is opened only if it was made before ptysMadeBeforeNs (real
+    /// time, ns): see SystemSerialPort::AcceptPtysMadeBefore.
+    DeviceLine(Clock& clock, std::string path, int64_t ptysMadeBeforeNs = kAnyPtyAge)
+        : StreamLine(clock), path_(std::move(path)), ptysMadeBeforeNs_(ptysMadeBeforeNs) {}
     ~DeviceLine() override;
 
     /// Opens the device; on failure returns false with errno saying why. The port number
@@ -24,7 +31,10 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    bool CallersPty(int fd) const;  // false (errno ENXIO) for a pty made too late
+
     std::string path_;
+    int64_t ptysMadeBeforeNs_;
     int keptFd_{-1};
     TtyMode tty_;
 };

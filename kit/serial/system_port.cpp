@@ -7,11 +7,31 @@
 
 #include "kit/core/errors.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/proc_files.h"
 #include "kit/core/signals.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 
 namespace hw {
+
+namespace {
+
+// The start is read in clock ticks (10 ms here) and rounded down; a pty the BBS made just
+// before starting the door may look up to a tick younger than the start, so two are allowed.
+int64_t PtysMadeBeforeThisProcessStarted() {
+    const int64_t started = ThisProcessStartedAtNs();
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (started < 0 || ticksPerSecond <= 0) return kAnyPtyAge;  // nothing to go by
+    return started + 2 * (1'000'000'000 / ticksPerSecond);
+}
+
+}  // namespace
+
+SystemSerialPort::SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne)
+    : clock_(clock),
+      env_(std::move(env)),
+      portOne_(std::move(portOne)),
+      ptysMadeBeforeNs_(PtysMadeBeforeThisProcessStarted()) {}
 
 bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
@@ -30,7 +50,7 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
                 line_ = std::make_unique<DescriptorLine>(clock_, address.fd, address.fd);
                 break;
             case LineAddress::Kind::Device:
-                line_ = std::make_unique<DeviceLine>(clock_, address.path);
+                line_ = std::make_unique<DeviceLine>(clock_, address.path, ptysMadeBeforeNs_);
                 break;
             case LineAddress::Kind::None: break;
         }

@@ -3,6 +3,7 @@
 // One line at a time; the line object is kept across a close and re-open of the same line.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,14 +15,17 @@
 
 namespace hw {
 
-/// The driver's answer in the in/out word of a driver-mode open.
-
 class SystemSerialPort final : public SerialPort {
 public:
     /// portOne, when given, is the line port 1 opens in place of the port's usual naming:
     /// the one the process wiring found for a DOOR32.SYS caller (caller_line).
-    SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne = std::nullopt)
-        : clock_(clock), env_(std::move(env)), portOne_(std::move(portOne)) {}
+    SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne = std::nullopt);
+
+    /// A pty named by path is the caller's only if it was made before this (real time, ns):
+    /// by default the process's start, with a margin for the start's tick. Made later, it
+    /// has the number of a pty whose call has ended, and belongs to another call. A program
+    /// that makes the caller's pty itself after its start (a test rig) moves the bound.
+    void AcceptPtysMadeBefore(int64_t realtimeNs) { ptysMadeBeforeNs_ = realtimeNs; }
 
     /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
     /// Direct mode: a line that cannot be opened (no such device, no permission, no line
@@ -56,6 +60,7 @@ private:
     Clock& clock_;
     EnvLookup env_;
     std::optional<LineAddress> portOne_;
+    int64_t ptysMadeBeforeNs_;
     LineAddress address_;
     std::unique_ptr<StreamLine> line_;
 };

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/door_harness.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::e2e {
@@ -224,6 +226,34 @@ TEST_F(Menu, MissingListFileIsReportedOnTheLocalScreenOnly) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Hingework: ERROR #  53  AT LINE  8  ON ", 0), 0u) << log[0];
     EXPECT_EQ(DropLines().at(16), "01-05-95");
+}
+
+// A caller gone before the door opened the line leaves its pty's number to the next pty
+// made, another node's caller: a pty made after the door started is never taken for this
+// call's. The door waits (in the shell that execs it) until the path is there; the other
+// caller's pty is made well after the door's process started.
+TEST_F(Menu, APtyMadeAfterTheDoorStartedIsNotTakenForTheCallers) {
+    DoorOptions options;
+    options.args = {"DOOR.CFG"};
+    options.callerLine = false;
+    options.env["HNGWRK_COM1"] = dir.File("line");
+    options.runAs = {"/bin/sh", "-c", "while [ ! -e line ]; do sleep 0.01; done; exec \"$0\" \"$@\""};
+    DoorRun door(dir.path(), options);
+    std::this_thread::sleep_for(100ms);
+    test::PtyPair other(25, 80);
+    termios was{};
+    ASSERT_EQ(::tcgetattr(other.slave(), &was), 0);
+    std::filesystem::create_symlink(other.slavePath(), dir.File("line"));
+    // The error trap's end: the message, its two seconds, the log.
+    EXPECT_EQ(door.WaitExit(), 0) << door.local().Text();
+    EXPECT_TRUE(door.local().Contains("Device unavailable  Aborting")) << door.local().Text();
+    std::vector<std::string> log = FileLines(dir.File("HNGWRK.ERR"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Hingework: ERROR #  68 ", 0), 0u) << log[0];
+    termios now{};
+    ASSERT_EQ(::tcgetattr(other.slave(), &now), 0);
+    EXPECT_EQ(TermiosDifference(was, now), "");
+    EXPECT_EQ(other.DrainMaster(), "") << "the other caller was written to";
 }
 
 TEST_F(Menu, AFifoInAFilesPlaceIsReportedWithoutWaitingOnIt) {

@@ -3,6 +3,7 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/serial/device_line.h"
 
 namespace hw::test {
 
@@ -10,7 +11,9 @@ PtyLine::PtyLine(Clock& clock, const RigOptions& options)
     : com1(!options.com1.empty() ? options.com1
            : options.ptyByPath   ? pty.slavePath()
                                  : "fd:" + std::to_string(pty.slave())),
-      port(clock, Env()) {}
+      port(clock, Env()) {
+    port.AcceptPtysMadeBefore(kAnyPtyAge);  // the rig makes the caller's pty after its start
+}
 
 EnvLookup PtyLine::Env() const {
     return [com1 = com1](std::string_view name) {

@@ -4,11 +4,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,7 @@
 
 #include "kit/core/errors.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/proc_files.h"
 #include "kit/core/signals.h"
 #include "kit/core/wait.h"
 #include "kit/core/session/watch.h"
@@ -587,6 +591,7 @@ TEST(SystemSerialPort, DriverAnswersOnlyForAUsableLine) {
         Com1 env(c.com1);
         test::ManualClock clock;
         SystemSerialPort port(clock, ProcessEnv);
+        port.AcceptPtysMadeBefore(kAnyPtyAge);  // this process made the pty after its start
         int16_t word = 77;
         EXPECT_EQ(port.Open(1, word, true), c.answers);
         EXPECT_EQ(word, c.answers ? 0x1954 : 0);
@@ -594,6 +599,78 @@ TEST(SystemSerialPort, DriverAnswersOnlyForAUsableLine) {
         EXPECT_EQ(port.PollFd() >= 0, c.answers);
     }
     ::close(file);
+}
+
+int64_t RealTimeNs(clockid_t clock = CLOCK_REALTIME) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+// A pty made after the door started has the number of one whose call ended: another
+// caller's. Neither open mode takes it, and it is left as it was: no setting, no byte.
+TEST(SystemSerialPort, APtyMadeAfterTheBoundIsAnotherCallersAndIsLeftAlone) {
+    // A file's times come from the kernel's coarse clock, which may lag the precise one.
+    const int64_t before = RealTimeNs(CLOCK_REALTIME_COARSE);
+    test::PtyPair pty;
+    termios was{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &was), 0);
+    Com1 env(pty.slavePath());
+    for (bool fossil : {true, false}) {
+        SCOPED_TRACE(fossil ? "driver mode" : "direct mode");
+        test::ManualClock clock;
+        SystemSerialPort port(clock, ProcessEnv);
+        port.AcceptPtysMadeBefore(before);
+        int16_t word = 77;
+        if (fossil) {
+            EXPECT_FALSE(port.Open(1, word, true));
+            EXPECT_EQ(word, 0);
+        } else {
+            try {
+                port.Open(1, word, false);
+                ADD_FAILURE() << "opened";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.number, err::kDeviceUnavailable);
+            }
+        }
+        EXPECT_FALSE(port.IsOpen());
+        port.Write("x");
+    }
+    termios now{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &now), 0);
+    EXPECT_EQ(std::memcmp(&was, &now, sizeof was), 0) << "the other caller's settings changed";
+    EXPECT_EQ(pty.DrainMaster(), "");
+    // Made before the bound, the same pty is the caller's.
+    test::ManualClock clock;
+    SystemSerialPort port(clock, ProcessEnv);
+    port.AcceptPtysMadeBefore(RealTimeNs());
+    int16_t word = 0;
+    EXPECT_TRUE(port.Open(1, word, true));
+}
+
+// The default bound: a process's start, as the line reads it, falls between the moment
+// before its fork (less the tick it is rounded down to) and its first look.
+TEST(SystemSerialPort, TheProcessStartIsReadOnTheRealTimeClock) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int64_t beforeFork = RealTimeNs();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int64_t started = ThisProcessStartedAtNs();
+        const int64_t seen = RealTimeNs();
+        const int64_t both[2] = {started, seen};
+        (void)!::write(pipeFds[1], both, sizeof both);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int64_t both[2] = {};
+    ASSERT_EQ(::read(pipeFds[0], both, sizeof both), static_cast<ssize_t>(sizeof both));
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const int64_t tickNs = 1'000'000'000 / ::sysconf(_SC_CLK_TCK);
+    EXPECT_GE(both[0], beforeFork - tickNs - 1'000'000);
+    EXPECT_LE(both[0], both[1]);
 }
 
 TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
