@@ -299,6 +299,10 @@ TEST_F(HangupTest, AtRandomMomentsNothingIsLostAndNobodyIsLeft) {
             door.emplace(dir.path(), options);
             if (phase != kOutput) {
                 ASSERT_TRUE(door->WaitForCaller(kPrompt)) << door->caller().Text();
+            } else {
+                // From the first byte on the line: a caller gone before the door opened it
+                // is a line that does not open, the error trap's to show (for two seconds).
+                ASSERT_TRUE(door->WaitFor([&] { return !door->callerBytes().empty(); }));
             }
             if (phase == kInput) door->TypeCaller("12");
             if (phase == kChat) door->TypeLocal(kF10);
