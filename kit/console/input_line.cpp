@@ -304,13 +304,10 @@ private:
         if ((lineMuted && rec_.localMode == 0 && door_.line.PollFd() >= 0) ||
             (keysMuted && door_.console.InputFd() >= 0))
             deadline = std::min(deadline, nowMs + kMutedPollMs);
-        // A stop signal that came during the pass is the next pass's to act on: the carrier
-        // test takes it on a line, the between-steps check without one. Once the caller is
-        // gone (the door has gone local), it has been acted on.
-        const bool actsOnStop =
-            rec_.carrierLost == 0 && (rec_.localMode == 0 || !door_.line.IsOpen());
-        const Woken woken = Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
-                                                .stopSignal = actsOnStop, .deadlineMs = deadline});
+        // A stop signal that came during the pass is the next pass's to act on.
+        const Woken woken =
+            Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
+                                .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline});
         if (woken.line) ++lineSpurious_;
         if (woken.keys) ++consoleSpurious_;
     }

@@ -45,4 +45,10 @@ struct Woken {
 
 Woken Wait(Door& door, const WaitFor& what);
 
+/// Whether a stop signal, once in, is still the door's to act on: on a line its carrier test
+/// takes it; with no line (local mode) the check between the kit's steps ends the door. Once
+/// the caller is gone (the door went on locally after a carrier loss), it has been acted on.
+/// A loop that waits with .stopSignal set from this acts on the signal itself.
+bool StopSignalStillToActOn(const Door& door);
+
 }  // namespace hw

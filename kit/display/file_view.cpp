@@ -13,6 +13,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/wait.h"
 #include "kit/core/numbers.h"
+#include "kit/core/signals.h"
 #include "kit/display/display.h"
 #include "kit/display/pauses.h"
 #include "kit/serial/serial.h"
@@ -100,17 +101,19 @@ bool IsStopKey(int byte) {
 }
 
 // Waits, with no time limit, for a stop key from the caller or any local key. A caller who
-// hangs up ends the wait too; the carrier watch then acts on it.
+// hangs up ends the wait too; the carrier watch then acts on it. So does the BBS's stop
+// signal: on a line it is carrier loss, with none the next kit step ends the door.
 void WaitForStopKey(Door& door) {
     for (;;) {
         if (!door.rec.localMode) {
             if (SerialCarrierLost(door)) return;
             if (IsStopKey(SerialReadByte(door))) return;
+        } else if (HangupSignalled() && StopSignalStillToActOn(door)) {
+            return;
         }
         if (!door.console.ReadKey().empty()) return;
         if (!door.rec.localMode && door.line.DataWaiting()) continue;
-        // The BBS's stop signal wakes the wait too; the line then reports it as carrier loss.
-        Wait(door, WaitFor{.line = true, .keys = true, .stopSignal = !door.rec.localMode});
+        Wait(door, WaitFor{.line = true, .keys = true, .stopSignal = StopSignalStillToActOn(door)});
     }
 }
 

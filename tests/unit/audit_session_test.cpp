@@ -18,24 +18,12 @@
 #include "app/child_program.h"
 #include "kit/core/signals.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/stop_signal_handlers.h"
 
 namespace lhall {
 namespace {
 
-// The process's handlers for the stop signals, put back as they were afterwards.
-struct StopSignalHandlers {
-    static constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT};
-    struct sigaction saved[3] {};
-    StopSignalHandlers() {
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &saved[i]);
-        hw::InstallSignalHandlers();
-        hw::ResetHangupSignal();
-    }
-    ~StopSignalHandlers() {
-        hw::ResetHangupSignal();
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
-    }
-};
+using hw::test::StopSignalHandlers;
 
 // The BBS ends the call while a menu entry runs a command line whose shell has started a
 // program of its own: the hang-up must reach that program too, or it lives on after the

@@ -2,15 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/door_rig.h"
+#include "tests/support/stop_signal_handlers.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw {
@@ -301,6 +302,36 @@ TEST(SendRawFile, WaitsForAStopKeyAfterwards) {
         rig.line.onWrite = [](test::ScriptedLine& l, std::string_view) { l.DropCarrier(); };
         SendRawFile(rig.door, name, 2, 1);
         EXPECT_EQ(rig.line.output(), "screen");
+    }
+}
+
+// With no line (a local test), the BBS's stop signal ends the stop-key wait at once, for the
+// next kit step to end the door; the sysop's key is not needed. Gone local after a carrier
+// loss, the door has had its signal and waits for the key.
+TEST(SendRawFile, AStopSignalWithoutALineEndsTheStopKeyWait) {
+    test::TempDir dir;
+    const std::string name = dir.Write("art.ans", "screen");
+    for (const bool goneLocal : {false, true}) {
+        SCOPED_TRACE(goneLocal ? "gone local after a carrier loss" : "local test");
+        test::StopSignalHandlers handlers;
+        DisplayRig rig;
+        rig.door.rec.localMode = 1;
+        rig.door.rec.carrierLost = goneLocal ? 1 : 0;
+        rig.line.Close();
+        int waits = 0;
+        rig.clock.onWait = [&] {
+            if (++waits == 1) std::raise(SIGTERM);
+            if (waits == 10) rig.console.InjectKey("\r");  // what ends a wait that goes on
+        };
+        bool ended = false;
+        try {
+            SendRawFile(rig.door, name, 2, 1);
+        } catch (const DoorEnded&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, !goneLocal);
+        if (goneLocal) EXPECT_GE(waits, 10);
+        else EXPECT_LE(waits, 2) << "waited on for a key";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/stop_signal_handlers.h"
 #include "kit/core/session/start_door.h"
 #include "kit/core/session/session.h"
 
@@ -332,20 +333,7 @@ TEST(HandleCarrierLoss, GoesLocalWhenTheDoorGoesOn) {
     EXPECT_FALSE(f.line.IsOpen());
 }
 
-// The process's handlers for the stop signals, put back as they were afterwards.
-struct StopSignalHandlers {
-    static constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT};
-    struct sigaction saved[3] {};
-    StopSignalHandlers() {
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &saved[i]);
-        InstallSignalHandlers();
-        ResetHangupSignal();
-    }
-    ~StopSignalHandlers() {
-        ResetHangupSignal();
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
-    }
-};
+using test::StopSignalHandlers;
 
 ino_t Inode(const std::string& path) {
     struct stat st {};
