@@ -36,13 +36,14 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
     if (!IsOpen()) {
         int fd = keptFd_;
         keptFd_ = -1;
+        const bool byPath = fd < 0;  // a kept pty was the caller's when it was opened
         // Non-blocking, so that the open does not wait for carrier on a line with modem control.
-        if (fd < 0) fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (byPath) fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (fossil) word = 0;
             return false;
         }
-        if (!UsableLineDescriptor(fd, true, true) || !CallersPty(fd)) {
+        if (!UsableLineDescriptor(fd, true, true) || (byPath && !CallersPty(fd))) {
             int why = errno;
             close(fd);
             errno = why;

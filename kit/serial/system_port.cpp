@@ -16,7 +16,7 @@ namespace hw {
 
 namespace {
 
-// The start is read in clock ticks (10 ms here) and rounded down; a pty the BBS made just
+// The start is read in clock ticks (10 ms on Linux) and rounded down; a pty the BBS made just
 // before starting the door may look up to a tick younger than the start, so two are allowed.
 int64_t PtysMadeBeforeThisProcessStarted() {
     const int64_t started = ThisProcessStartedAtNs();
