@@ -255,6 +255,7 @@ TEST_F(LineBounds, DuringATelnetStormTheCallEndsAtOnce) {
         // Many times more replies than the two ends' socket buffers hold: the door's line is
         // stalled.
         ASSERT_TRUE(door->WaitForOutside([&] { return sent > (4 << 20); }, 120s)) << "sent " << sent;
+        ASSERT_FALSE(door->Exited()) << door->local().Text();
         const int64_t endAt = SteadyMs();
         switch (c.ender) {
             case Ender::EndKey: door->TypeLocal("\x1b[19~"); break;
