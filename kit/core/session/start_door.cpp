@@ -17,6 +17,7 @@
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 
@@ -175,11 +176,16 @@ void StartDoor(Door& door) {
         rec.cursorRow = ClampRow(console.CursorRow());
         rec.cursorCol = ClampCol(console.CursorCol());
 
-        if (rec.localMode == 1) return;
+        if (rec.localMode == 1) {
+            DecideCallerTerminal(door);
+            return;
+        }
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        // The caller's charset from the first key on, whether or not the door probes.
+        DecideCallerTerminal(door);
         door.carrierNoticeEnabled = true;
     });
 }
