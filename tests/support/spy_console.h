@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/console/headless_console.h"
 
@@ -46,6 +47,7 @@ public:
     }
 
     bool Watched() const override { return watched; }
+    void Notice(std::string_view line) override { notices.emplace_back(line); }
 
     void InjectKey(std::string key) { inner_.InjectKey(std::move(key)); }
     size_t PendingKeys() const { return inner_.PendingKeys(); }
@@ -57,6 +59,7 @@ public:
     std::function<void()> onSuspend, onResume;
     bool watched{true};  ///< false: the console of a headless door that nobody sees
     int suspends{0}, resumes{0}, presents{0};
+    std::vector<std::string> notices;  ///< every notice for the sysop, in order
 
 private:
     HeadlessConsole inner_;
