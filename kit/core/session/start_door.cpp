@@ -3,6 +3,7 @@
 // the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
 #include "kit/core/session/start_door.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
+#include "kit/core/session/named_drop_file.h"
 
 namespace hw {
 
@@ -96,7 +98,8 @@ void SetLocalDefaults(Door& door) {
     door.console.NewLine();
     LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,",
+                      "CHAIN.TXT or BBSDEV.DRP"});
     WaitAndEnd(door, 3);
 }
 
@@ -161,6 +164,9 @@ void StartDoor(Door& door) {
 
         if (cl.local) {
             SetLocalDefaults(door);
+        } else if (std::optional<NamedDropFile> named = DropFileNamed(cl, door.env)) {
+            // The drop file itself, as hosts pass it; no door configuration file.
+            if (!ReadNamedDropFile(door, *named)) UnknownDropFile(door);
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
