@@ -1,13 +1,18 @@
 // hingework — the one header a door program includes: the door context and caller record,
 // the process wiring, start-up and shut-down, the text writer and screen routines, line
-// input, the pauses, the file viewers, the Top Ten and the kit's version. The kit's own code
-// never includes it; each of its files includes the headers it uses.
+// input and the everyday calls on it, the pauses, the file viewers, the Top Ten, the file
+// helpers and shared files, running a child program, the nodes of this run directory and
+// the kit's version. The kit's own code never includes it; each of its files includes the
+// headers it uses.
 #pragma once
 
 #include "kit/core/caller_record.h"
+#include "kit/core/child_wait.h"
 #include "kit/core/door.h"
 #include "kit/core/errors.h"
+#include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
+#include "kit/core/shared_file.h"
 #include "kit/core/version.h"
 #include "kit/core/session/end_door.h"
 #include "kit/core/session/error_trap.h"

@@ -45,6 +45,12 @@ struct CallerScreenState {
     bool owesReset{false};    ///< a closing reset was left out; exact output has reset colour
 };
 
+/// The colours of the last DisplayText call (its own fg, bg and blink, to which a line of
+/// colour codes returns after each run): DisplayLiteral writes in them.
+struct TextColours {
+    int16_t fg{7}, bg{0}, blink{0};
+};
+
 class Door;
 
 /// The two moments at which a kit routine hands over to the door's session (start-up,
@@ -83,6 +89,7 @@ public:
     std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
     std::string errorLogPath{"HNGWRK.ERR"};
     CallerScreenState callerScreen;
+    TextColours lastTextColours;
 
     /// Run once start-up has read the drop file, before the door's first wait; empty by
     /// default. The process wiring publishes the console for the caller's node here.
