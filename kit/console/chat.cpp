@@ -107,6 +107,7 @@ void SysopChat(Door& door) {
                     rec.cursorCol, 1, 0, 0, 0);
         const int startMinute = began.hour * 60 + began.minute;
         rec.chatActive = 1;
+        ++door.chatsHeld;
         rec.cursorRow = 3;
         rec.cursorCol = 1;
 

@@ -99,6 +99,9 @@ public:
     /// between-steps check ends the door, and the line sends nothing more.
     bool endAfterStall{false};
 
+    /// Chats the sysop has started in this door: PageSysop tells by it whether one began.
+    int chatsHeld{0};
+
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 };
 
