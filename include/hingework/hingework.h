@@ -1,9 +1,9 @@
 // hingework — the one header a door program includes: the door context and caller record,
 // the process wiring, start-up and shut-down, the text writer and screen routines, line
 // input and the everyday calls on it, the pauses, the file viewers, the Top Ten, the file
-// helpers and shared files, running a child program, the nodes of this run directory and
-// the kit's version. The kit's own code never includes it; each of its files includes the
-// headers it uses.
+// helpers and shared files, running a child program, the nodes of this run directory, the
+// caller's terminal and the kit's version. The kit's own code never includes it; each of
+// its files includes the headers it uses.
 #pragma once
 
 #include "kit/core/caller_record.h"
@@ -29,4 +29,5 @@
 #include "kit/display/pauses.h"
 #include "kit/display/scrsave.h"
 #include "kit/display/top_ten.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/process/door_process.h"

@@ -20,6 +20,16 @@
 
 namespace hw {
 
+/// What a drop file says of the caller's terminal, where its format carries it (BBSDEV.DRP,
+/// CHAIN.TXT); 0 and nothing where it says nothing. Start-up's one decision on the caller's
+/// terminal (kit/serial/caller_terminal.h) weighs it against the other sources.
+struct DropTerminalWord {
+    int16_t columns{0};
+    int16_t rows{0};
+    std::string encoding;       ///< the encoding as the file names it ("UTF-8", "IBM437")
+    std::optional<bool> utf8;   ///< what that encoding means; none for an encoding not known
+};
+
 /// What the drop-file readers keep until the write-back.
 struct DropFileState {
     std::string lineEnd{"\r\n"};          ///< line ends the text drop file was read with
@@ -33,6 +43,7 @@ struct DropFileState {
     std::string pcboardSysPath;           ///< PCBOARD.SYS on disk (beside USERS.SYS for kind 2)
     std::string userFilePath;             ///< the PCBoard user file on disk
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
+    DropTerminalWord terminal;            ///< the caller's terminal as the drop file says it
 };
 
 /// What the kit knows of the caller's screen, so that compact output can leave out what it

@@ -17,6 +17,7 @@
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 
@@ -136,8 +137,8 @@ void OpenCallerLine(Door& door) {
             if (rec.fossilReply != kDriverSignature) {
                 int16_t bg = 0;
                 ClearScreen(door, bg);
-                DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
-                            10, 1, 1, 1, 0, 0);
+                DisplayText(door, std::string_view("Fossil driver not initialized!"),
+                            {.fg = 12, .blink = 1, .row = 10, .col = 1, .newline = 1, .centre = 1});
                 SecondLine(door, 11, "With /FD the caller's line is standard input and output "
                                      "(or HNGWRK_COM" + std::to_string(rec.comPort) +
                                      "), and it is not open.");
@@ -193,11 +194,16 @@ void StartDoor(Door& door) {
         rec.cursorRow = ClampRow(console.CursorRow());
         rec.cursorCol = ClampCol(console.CursorCol());
 
-        if (rec.localMode == 1) return;
+        if (rec.localMode == 1) {
+            DecideCallerTerminal(door);
+            return;
+        }
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        // The caller's charset from the first key on, whether or not the door probes.
+        DecideCallerTerminal(door);
         door.carrierNoticeEnabled = true;
     });
 }
