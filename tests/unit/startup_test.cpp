@@ -264,6 +264,34 @@ TEST(StartDoor, GtuserPortAndNodeFromTheConfiguration) {
     }
 }
 
+TEST(StartDoor, TheDropFilesGraphicsWordIsTheTerminalsAnswerWhenTheDoorAsks) {
+    struct Case {
+        const char* name;
+        const char* graphics;  ///< DOOR.SYS line 20
+        bool fromDropFile;
+        Flag wantAnsiTerminal;
+    };
+    const Case cases[] = {
+        {"ANSI, asked", "GR", true, -1},
+        {"ANSI, the classic start", "GR", false, 0},
+        {"no ANSI, asked", "NG", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionDoor s;
+        s.WriteDoorSys({{20, c.graphics}});
+        s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
+        s.SetArgs({s.dir.File("DOOR.CFG")});
+        EXPECT_EQ(s.Run([&] {
+            if (c.fromDropFile) StartDoor(s.door, {.graphicsFromDropFile = true});
+            else StartDoor(s.door);
+        }), 0);
+        EXPECT_EQ(s.rec().ansiMode, c.graphics[0] == 'G' ? -1 : 0);
+        EXPECT_EQ(s.rec().ansiTerminal, c.wantAnsiTerminal);
+        EXPECT_EQ(s.line.output(), "") << "no probe was sent";
+    }
+}
+
 TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
     struct Case {
         const char* name;

@@ -151,8 +151,11 @@ void OpenCallerLine(Door& door) {
     });
 }
 
-void StartDoor(Door& door) {
+void StartDoor(Door& door) { StartDoor(door, StartOptions{}); }
+
+void StartDoor(Door& door, const StartOptions& options) {
     Guard(door, [&] {
+        const TerminalStart terminal{.graphicsFromDropFile = options.graphicsFromDropFile};
         CallerRecord& rec = door.rec;
         LocalConsole& console = door.console;
 
@@ -195,7 +198,7 @@ void StartDoor(Door& door) {
         rec.cursorCol = ClampCol(console.CursorCol());
 
         if (rec.localMode == 1) {
-            DecideCallerTerminal(door);
+            DecideCallerTerminal(door, terminal);
             return;
         }
         OpenCallerLine(door);
@@ -203,7 +206,7 @@ void StartDoor(Door& door) {
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
         // The caller's charset from the first key on, whether or not the door probes.
-        DecideCallerTerminal(door);
+        DecideCallerTerminal(door, terminal);
         door.carrierNoticeEnabled = true;
     });
 }
