@@ -248,29 +248,32 @@ std::string Usage() {
            "HNGWRK_DRIVE_<X>, SHELL. See lhall(1).\n";
 }
 
-bool IsSysopCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return false;
-    const std::string& first = args[0];
-    return first == "--help" || first == "-h" || first == "--version" || first == "--check" ||
-           (first == "--list" && args.size() == 1) || first == "--attach";
-}
-
-std::optional<int> RunSysopCommand(const std::vector<std::string>& args, TextOut& out,
-                                   const hw::EnvLookup& env) {
-    if (!IsSysopCommand(args)) return std::nullopt;
-    const std::string& first = args[0];
-    if (first == "--help" || first == "-h") {
-        out << Usage();
-        return 0;
-    }
-    if (first == "--version") {
-        out << kVersionLine << " (" << hw::kKitNameAndVersion << ")\n";
-        return 0;
-    }
-    if (first == "--check") return Check({args.begin() + 1, args.end()}, out, env);
-    if (first == "--list" && args.size() == 1) return ListNodesCommand(out, env);
-    if (first == "--attach") return AttachCommand({args.begin() + 1, args.end()}, out, env);
-    return std::nullopt;
+hw::DoorProcessOptions ProcessOptions(const hw::EnvLookup& env) {
+    // Written as it comes, so that a message before a long wait (an attach) is seen at once.
+    auto command = [env](std::string name, auto run) {
+        return hw::DoorCommand{std::move(name), [env, run](const std::vector<std::string>& rest) {
+                                   DescriptorOut out(STDOUT_FILENO);
+                                   return run(rest, out, env);
+                               }};
+    };
+    return {.usage = Usage(),
+            .version = std::string(kVersionLine),
+            .commands = {
+                command("--check", [](const std::vector<std::string>& rest, TextOut& out,
+                                      const hw::EnvLookup& e) -> std::optional<int> {
+                    return Check(rest, out, e);
+                }),
+                // "--list" with more words after it is a door's command line, as it always was.
+                command("--list", [](const std::vector<std::string>& rest, TextOut& out,
+                                     const hw::EnvLookup& e) -> std::optional<int> {
+                    if (!rest.empty()) return std::nullopt;
+                    return ListNodesCommand(out, e);
+                }),
+                command("--attach", [](const std::vector<std::string>& rest, TextOut& out,
+                                       const hw::EnvLookup& e) -> std::optional<int> {
+                    return AttachCommand(rest, out, e);
+                }),
+            }};
 }
 
 }  // namespace lhall
