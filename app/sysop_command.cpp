@@ -25,7 +25,6 @@
 #include "kit/core/session/named_drop_file.h"
 #include "kit/core/session/session.h"
 #include "kit/core/version.h"
-#include "kit/dropfiles/drop_refusal.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/dropfiles/open_drop_file.h"
 #include "kit/serial/caller_line.h"
@@ -268,12 +267,9 @@ int Check(const std::vector<std::string>& words, TextOut& out, const hw::EnvLook
     } catch (const NotStarting& n) {
         out << "lhall would not start: " << n.reason << "\n";
         return 1;
-    } catch (const hw::DropFileRefused& r) {
-        out << "lhall would not start: " << r.message << "\n";
-        return 1;
     } catch (const hw::RuntimeError& e) {
         out << "lhall would not start: error " << e.number << " (" << hw::ErrorText(e.number)
-            << ") at location " << e.location << "\n";
+            << ") at location " << e.location << (e.detail.empty() ? "" : ": " + e.detail) << "\n";
         return 1;
     } catch (const hw::DoorEnded&) {
         out << "lhall would not start: a file could not be read\n";
@@ -287,8 +283,9 @@ int Check(const std::vector<std::string>& words, TextOut& out, const hw::EnvLook
 
 std::string Usage() {
     return "Usage: lhall DOOR.CFG [/FD]    run the menu for the caller the BBS hands over\n"
+           "       lhall DROPFILE [/FD]    the same with the drop file itself (DOOR32.SYS, ...)\n"
            "       lhall LOCAL             run it locally, with no drop file and no line\n"
-           "       lhall --check DOOR.CFG [/FD]\n"
+           "       lhall --check DOOR.CFG|DROPFILE [/FD] [--line=LINE]\n"
            "                               show what the door would use, and exit\n"
            "       lhall --list            show the running nodes\n"
            "       lhall --attach [N]      watch node N's screen and act as its sysop; Ctrl-A d\n"
@@ -297,35 +294,44 @@ std::string Usage() {
            "       lhall --help, -h        show this text\n"
            "\n"
            "DOOR.CFG names the drop file (line 1), the BBS (line 2) and the sysop (lines 3-4).\n"
+           "DROPFILE: DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CALLINFO.BBS, SFDOORS.DAT,\n"
+           "USERINFO.DAT, TRIBBS.SYS, PCBOARD.SYS, USERS.SYS, CHAIN.TXT or BBSDEV.DRP by its\n"
+           "path; with no word at all, the file BBSDEV_DRP names.\n"
            "/FD: the BBS hands the caller's line over as standard input/output.\n"
-           "Settings: HNGWRK_COM<n> (the line of port n: a device or fd:N),\n"
-           "HNGWRK_TELNET (auto, on, off), HNGWRK_CHARSET (cp437, utf8, auto), PCBDAT,\n"
-           "HNGWRK_DRIVE_<X>, SHELL. See lhall(1).\n";
+           "--line=LINE: the caller's line, as HNGWRK_COM<n> names one (tcp:HOST:PORT: the\n"
+           "door connects to the host's port).\n"
+           "Settings: HNGWRK_COM<n> (the line of port n: a device, fd:N or tcp:HOST:PORT),\n"
+           "HNGWRK_TELNET (auto, on, off), HNGWRK_CHARSET (cp437, utf8, auto), HNGWRK_BBS_NAME\n"
+           "and HNGWRK_SYSOP (with a drop file named directly), PCBDAT, HNGWRK_DRIVE_<X>,\n"
+           "SHELL. See lhall(1).\n";
 }
 
-bool IsSysopCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return false;
-    const std::string& first = args[0];
-    return first == "--help" || first == "-h" || first == "--version" || first == "--check" ||
-           (first == "--list" && args.size() == 1) || first == "--attach";
-}
-
-std::optional<int> RunSysopCommand(const std::vector<std::string>& args, TextOut& out,
-                                   const hw::EnvLookup& env) {
-    if (!IsSysopCommand(args)) return std::nullopt;
-    const std::string& first = args[0];
-    if (first == "--help" || first == "-h") {
-        out << Usage();
-        return 0;
-    }
-    if (first == "--version") {
-        out << kVersionLine << " (" << hw::kKitNameAndVersion << ")\n";
-        return 0;
-    }
-    if (first == "--check") return Check({args.begin() + 1, args.end()}, out, env);
-    if (first == "--list" && args.size() == 1) return ListNodesCommand(out, env);
-    if (first == "--attach") return AttachCommand({args.begin() + 1, args.end()}, out, env);
-    return std::nullopt;
+hw::DoorProcessOptions ProcessOptions(const hw::EnvLookup& env) {
+    // Written as it comes, so that a message before a long wait (an attach) is seen at once.
+    auto command = [env](std::string name, auto run) {
+        return hw::DoorCommand{std::move(name), [env, run](const std::vector<std::string>& rest) {
+                                   DescriptorOut out(STDOUT_FILENO);
+                                   return run(rest, out, env);
+                               }};
+    };
+    return {.usage = Usage(),
+            .version = std::string(kVersionLine),
+            .commands = {
+                command("--check", [](const std::vector<std::string>& rest, TextOut& out,
+                                      const hw::EnvLookup& e) -> std::optional<int> {
+                    return Check(rest, out, e);
+                }),
+                // "--list" with more words after it is a door's command line, as it always was.
+                command("--list", [](const std::vector<std::string>& rest, TextOut& out,
+                                     const hw::EnvLookup& e) -> std::optional<int> {
+                    if (!rest.empty()) return std::nullopt;
+                    return ListNodesCommand(out, e);
+                }),
+                command("--attach", [](const std::vector<std::string>& rest, TextOut& out,
+                                       const hw::EnvLookup& e) -> std::optional<int> {
+                    return AttachCommand(rest, out, e);
+                }),
+            }};
 }
 
 }  // namespace lhall

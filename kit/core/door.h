@@ -56,6 +56,12 @@ struct CallerScreenState {
     bool owesReset{false};    ///< a closing reset was left out; exact output has reset colour
 };
 
+/// The colours of the last DisplayText call (its own fg, bg and blink, to which a line of
+/// colour codes returns after each run): DisplayLiteral writes in them.
+struct TextColours {
+    int16_t fg{7}, bg{0}, blink{0};
+};
+
 class Door;
 
 /// The two moments at which a kit routine hands over to the door's session (start-up,
@@ -94,6 +100,7 @@ public:
     std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
     std::string errorLogPath{"HNGWRK.ERR"};
     CallerScreenState callerScreen;
+    TextColours lastTextColours;
 
     /// Run once start-up has read the drop file, before the door's first wait; empty by
     /// default. The process wiring publishes the console for the caller's node here.
@@ -102,6 +109,9 @@ public:
     /// The sysop ended the call with the end key while the caller's line was stalled: the
     /// between-steps check ends the door, and the line sends nothing more.
     bool endAfterStall{false};
+
+    /// Chats the sysop has started in this door: PageSysop tells by it whether one began.
+    int chatsHeld{0};
 
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 };

@@ -30,9 +30,6 @@ public:
     /// the driver side answers, anything else on failure; without, word is the IRQ (unused
     /// on Linux). Returns whether a line is now open. DTR is up afterwards.
     virtual bool Open(int16_t port, int16_t& word, bool fossil) = 0;
-    /// Why the last open found no line, in the sysop's words when the line can say more
-    /// than the error number ("tcp:127.0.0.1:2323: Connection refused"); "" otherwise.
-    virtual std::string OpenProblem() const { return {}; }
     /// Releases the line without hanging up the caller.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

@@ -57,15 +57,7 @@ void Send(Door& door, std::string_view bytes) {
 
 void SerialOpen(Door& door, int16_t port, int16_t& word, int16_t /*dataBits*/, int16_t /*parity*/,
                 int32_t /*baud*/, int16_t /*flow*/, int16_t fossil) {
-    Guard(door, [&] {
-        try {
-            door.line.Open(port, word, fossil != 0);
-        } catch (const RuntimeError&) {
-            // The error number says what; the line may say which target and why.
-            if (std::string why = door.line.OpenProblem(); !why.empty()) door.console.Notice(why);
-            throw;
-        }
-    });
+    Guard(door, [&] { door.line.Open(port, word, fossil != 0); });
 }
 
 void SerialClose(Door& door) {

@@ -69,7 +69,8 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     bool open = line_ && line_->Open(port, answer, fossil);
     // A connection that was not made is no driver that failed to answer: the line is not there.
     if (!open && address.kind == LineAddress::Kind::Tcp)
-        throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen,
+                           static_cast<const TcpLine&>(*line_).problem());
     if (fossil) {
         word = open ? kDriverSignature : 0;
         return open;

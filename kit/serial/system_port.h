@@ -34,10 +34,9 @@ public:
     /// named for the port) is a run-time error with the errno's kit number, so the sysop
     /// reads why in the error log instead of watching a door that talks to nobody. A line
     /// the door connects to that gives no connection is error 68 (Device unavailable) in
-    /// either mode, its target and reason in OpenProblem.
+    /// either mode, its target and reason the error's line for the trap.
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
-    std::string OpenProblem() const override { return line_ ? line_->OpenProblem() : std::string(); }
     bool IsOpen() const override { return line_ && line_->IsOpen(); }
     void PurgeInput() override;
     bool DataWaiting() override;

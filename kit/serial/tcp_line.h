@@ -23,10 +23,11 @@ public:
     ~TcpLine() override;
 
     /// Connects the first time; false with errno ENODEV when no connection was made (the
-    /// reason in OpenProblem). word is 0x1954 in driver mode when open.
+    /// reason in problem()). word is 0x1954 in driver mode when open.
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
-    std::string OpenProblem() const override { return problem_; }
+    /// Why no connection was made, with the target: "tcp:127.0.0.1:2323: Connection refused".
+    const std::string& problem() const { return problem_; }
 
     /// The connected socket, -1 before the first open; for a door the menu runs.
     int socket() const { return socket_.get(); }

@@ -44,7 +44,7 @@ TEST_F(SysopCommand, HelpAndVersionPrintAndExitZero) {
     WriteDoorFiles(dir.path(), DoorSysLines());
     const std::pair<std::string, std::string> cases[] = {
         {"--help", "Usage: lhall DOOR.CFG [/FD]"},
-        {"-h", "lhall --check DOOR.CFG [/FD]"},
+        {"-h", "lhall --check DOOR.CFG|DROPFILE [/FD] [--line=LINE]"},
         {"--version", "Lanternhall v1.2 (Hingework 1.2)"},
     };
     for (const auto& [word, want] : cases) {

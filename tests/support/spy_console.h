@@ -3,6 +3,7 @@
 // runs a test's hooks when they happen.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
 
     bool Watched() const override { return watched; }
     void Notice(std::string_view line) override { notices.emplace_back(line); }
+    /// Whether one of the kit's notices was exactly line.
+    bool NoticeSaid(std::string_view line) const {
+        return std::find(notices.begin(), notices.end(), line) != notices.end();
+    }
 
     void InjectKey(std::string key) { inner_.InjectKey(std::move(key)); }
     size_t PendingKeys() const { return inner_.PendingKeys(); }

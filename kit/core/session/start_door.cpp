@@ -38,6 +38,17 @@ void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
     }
 }
 
+// The line under a start-up message that says which file or setting is at fault and what
+// the kit expected; row 0 is the row the cursor is on. Local screen and notice only.
+void SecondLine(Door& door, int row, std::string_view text) {
+    LocalConsole& console = door.console;
+    if (row != 0) console.SetCursor(row, 1);
+    console.SetAttr(PcAttr(7, 0));
+    console.Write(text.substr(0, 80));
+    console.NewLine();
+    console.Notice(text);
+}
+
 [[noreturn]] void WaitAndEnd(Door& door, int16_t seconds) {
     WaitSeconds(door, seconds);
     throw DoorEnded{0};
@@ -90,16 +101,19 @@ void SetLocalDefaults(Door& door) {
     console.Write("No Configuration file has been specified!");
     console.NewLine();
     console.Notice("No Configuration file has been specified!");
+    SecondLine(door, 21, "Start the door with DOOR.CFG [/FD], the drop file itself, or LOCAL to test it.");
     WaitAndEnd(door, 3);
 }
 
-[[noreturn]] void UnknownDropFile(Door& door) {
+// secondLine: which word or line named the file, and that it is none of these.
+[[noreturn]] void UnknownDropFile(Door& door, const std::string& secondLine) {
     door.console.Bell();
     door.console.NewLine();
     LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,",
                       "CHAIN.TXT or BBSDEV.DRP"});
+    SecondLine(door, 0, secondLine);
     WaitAndEnd(door, 3);
 }
 
@@ -127,6 +141,9 @@ void OpenCallerLine(Door& door) {
                 ClearScreen(door, bg);
                 DisplayText(door, std::string_view("Fossil driver not initialized!"),
                             {.fg = 12, .blink = 1, .row = 10, .col = 1, .newline = 1, .centre = 1});
+                SecondLine(door, 11, "With /FD the caller's line is standard input and output "
+                                     "(or HNGWRK_COM" + std::to_string(rec.comPort) +
+                                     "), and it is not open.");
                 WaitSeconds(door, 5);
                 EndDoor(door, "Y");
             }
@@ -136,8 +153,11 @@ void OpenCallerLine(Door& door) {
     });
 }
 
-void StartDoor(Door& door) {
+void StartDoor(Door& door) { StartDoor(door, StartOptions{}); }
+
+void StartDoor(Door& door, const StartOptions& options) {
     Guard(door, [&] {
+        const TerminalStart terminal{.graphicsFromDropFile = options.graphicsFromDropFile};
         CallerRecord& rec = door.rec;
         LocalConsole& console = door.console;
 
@@ -166,12 +186,15 @@ void StartDoor(Door& door) {
             SetLocalDefaults(door);
         } else if (std::optional<NamedDropFile> named = DropFileNamed(cl, door.env)) {
             // The drop file itself, as hosts pass it; no door configuration file.
-            if (!ReadNamedDropFile(door, *named)) UnknownDropFile(door);
+            if (!ReadNamedDropFile(door, *named))
+                UnknownDropFile(door, "\"" + named->path + "\" is none of these.");
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
             // GetSys takes GTUSER.BBS's port and node from configLines itself.
-            if (!GetSys(door)) UnknownDropFile(door);
+            if (!GetSys(door))
+                UnknownDropFile(door, cl.configPathAsGiven + " line 1 names \"" +
+                                          door.drop.dropFilePathAsGiven + "\", which is none of these.");
         }
 
         Complete(door);
@@ -183,7 +206,7 @@ void StartDoor(Door& door) {
         rec.cursorCol = ClampCol(console.CursorCol());
 
         if (rec.localMode == 1) {
-            DecideCallerTerminal(door);
+            DecideCallerTerminal(door, terminal);
             return;
         }
         OpenCallerLine(door);
@@ -191,7 +214,7 @@ void StartDoor(Door& door) {
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
         // The caller's charset from the first key on, whether or not the door probes.
-        DecideCallerTerminal(door);
+        DecideCallerTerminal(door, terminal);
         door.carrierNoticeEnabled = true;
     });
 }
