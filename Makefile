@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BENCH_CPU ?= 1
 
-.PHONY: all deps configure build demo-programs run demo-caller test install bench clean
+.PHONY: all deps configure build demo-programs run demo-caller test install bench pictures clean
 
 all: build
 
@@ -46,6 +46,11 @@ bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor --cpu $(BENCH_CPU)
 	$(BUILD)/display_bench --benchmark_min_time=0.2
+
+# The pictures under doc/images/, from real runs under a fixed clock (a build directory of
+# their own; libpng and libfaketime are needed for them only).
+pictures:
+	JOBS=$(JOBS) bash scripts/make-pictures.sh
 
 clean:
 	rm -rf $(BUILD)
