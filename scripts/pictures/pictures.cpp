@@ -67,32 +67,27 @@ constexpr std::array<std::array<uint8_t, 4>, 40> kBoxArms{{
 // down) with its middle (row 3, column 4) left out, which joins double corners and crossings
 // as the PC draws them.
 Glyph BoxGlyph(const std::array<uint8_t, 4>& arms) {
-    bool band[8][8] = {}, middle[8][8] = {}, line[8][8] = {};
-    auto fill = [](bool (&g)[8][8], int r0, int r1, int c0, int c1) {
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) g[r][c] = true;
+    // Rows first to last, columns first to last, of each arm (up, down, left, right): its
+    // double band, the band's middle, its single line.
+    struct Rect {
+        int r0, r1, c0, c1;
     };
-    const auto [up, down, left, right] = arms;
-    if (up == 2) {
-        fill(band, 0, 4, 2, 6);
-        fill(middle, 0, 3, 4, 4);
+    static constexpr Rect kBand[4] = {{0, 4, 2, 6}, {2, 7, 2, 6}, {2, 4, 0, 6}, {2, 4, 2, 7}};
+    static constexpr Rect kMiddle[4] = {{0, 3, 4, 4}, {3, 7, 4, 4}, {3, 3, 0, 4}, {3, 3, 4, 7}};
+    static constexpr Rect kLine[4] = {{0, 3, 3, 4}, {3, 7, 3, 4}, {3, 3, 0, 4}, {3, 3, 3, 7}};
+    bool band[8][8] = {}, middle[8][8] = {}, line[8][8] = {};
+    auto fill = [](bool (&g)[8][8], const Rect& r) {
+        for (int row = r.r0; row <= r.r1; ++row)
+            for (int col = r.c0; col <= r.c1; ++col) g[row][col] = true;
+    };
+    for (size_t arm = 0; arm < 4; ++arm) {
+        if (arms[arm] == 2) {
+            fill(band, kBand[arm]);
+            fill(middle, kMiddle[arm]);
+        } else if (arms[arm] == 1) {
+            fill(line, kLine[arm]);
+        }
     }
-    if (down == 2) {
-        fill(band, 2, 7, 2, 6);
-        fill(middle, 3, 7, 4, 4);
-    }
-    if (left == 2) {
-        fill(band, 2, 4, 0, 6);
-        fill(middle, 3, 3, 0, 4);
-    }
-    if (right == 2) {
-        fill(band, 2, 4, 2, 7);
-        fill(middle, 3, 3, 4, 7);
-    }
-    if (up == 1) fill(line, 0, 3, 3, 4);
-    if (down == 1) fill(line, 3, 7, 3, 4);
-    if (left == 1) fill(line, 3, 3, 0, 4);
-    if (right == 1) fill(line, 3, 3, 3, 7);
     Glyph g{};
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
