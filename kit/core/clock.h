@@ -1,6 +1,11 @@
 // clock — the time-of-day and waiting seam. The system clock reads the wall clock and waits
-// in ppoll(); the tests' manual clock jumps to each deadline instead of waiting. Nothing
-// else in the kit reads the time or blocks.
+// in ppoll(); the tests' manual clock jumps to each deadline instead of waiting. Everything
+// the session times (the time limit, inactivity, the pauses, the line's waits, the status
+// lines' clock) reads the time and waits through it. Three places read the system's clocks
+// themselves, none of them a session time a test must move: the age of a stale temporary
+// (files), the start of this process for the pty age check (proc_files), and the keeper after
+// its fork, which has no Door (child_wait). Besides the waits here, the door blocks only in
+// the sysop console's bounded wait for a stalled terminal (terminal_console).
 #pragma once
 
 #include <poll.h>
@@ -53,6 +58,9 @@ public:
     virtual int64_t NowMs() = 0;
     /// The local date and time of day now.
     virtual LocalTime Local() = 0;
+    /// Seconds since 1970-01-01 00:00 UTC now, for a time a drop file gives in UTC. By
+    /// default the local time read back through the zone (mktime).
+    virtual int64_t UnixSeconds();
     /// Blocks until one of fds is ready or the monotonic deadline (NowMs value; -1 = none)
     /// passes; fills revents and returns the number of ready descriptors (0 at the deadline).
     /// An interrupting signal returns -1 so the caller can look at the signal flag.
@@ -76,6 +84,7 @@ class SystemClock final : public Clock {
 public:
     int64_t NowMs() override;
     LocalTime Local() override;
+    int64_t UnixSeconds() override;
 
 protected:
     int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "kit/console/status_lines.h"
+#include "kit/core/control_codes.h"
 #include "kit/core/numbers.h"
 #include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
@@ -14,8 +15,6 @@
 namespace hw {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr std::string_view kReset = "\x1b[0m";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
 
@@ -100,10 +99,10 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
         }
 
         std::string next = w.substr(0, headLen);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, k, bg, runBlinks);
         next.append(w, o + 1, c - o - 1);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, fg, bg, blink);
         next.append(w, c + 1);
         w = std::move(next);
@@ -155,6 +154,7 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     CallerRecord& r = door.rec;
     if (row != 0) r.cursorRow = row;
     if (col != 0) r.cursorCol = col;
+    door.lastTextColours = {fg, bg, blink};
 
     if (caseMode == 1) text = Upper(text);
     else if (caseMode == -1) text = Lower(text);
@@ -189,7 +189,7 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         out += Digits(r.cursorCol);
         out += 'f';
         out += r.ansiMode ? w : plain;
-        out += kReset;
+        out += kColourReset;
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
@@ -276,6 +276,18 @@ void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options) {
     std::string copy(text);
     DisplayText(door, copy, options);
+}
+
+void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {
+    // A control character in a caller's text would be a command to both terminals (ESC
+    // starts a sequence, a form feed clears): it shows as "?", as on the sysop's list.
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    const TextColours colours = door.lastTextColours;
+    // Codes off: no marker pair becomes a run and no "*" or "%" prefix is taken out.
+    DisplayText(door, shown, colours.fg, colours.bg, colours.blink, 0, o.row, o.col, o.newline,
+                0, 0, 0);
 }
 
 void StripCodes(std::string& text, int start) {

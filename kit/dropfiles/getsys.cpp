@@ -1,11 +1,13 @@
-// getsys — the table of drop-file formats, the choice of reader and the shared open step.
-// The formats themselves live one per file beside this one; this file never parses one.
+// getsys — the table of drop-file formats and the choice of reader. The formats themselves
+// live one per file beside this one (opening the file is open_drop_file's); this file never
+// parses one and no format includes it.
 #include "kit/dropfiles/getsys.h"
 
-#include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/dropfiles/bbsdev_drp.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/chain_txt.h"
 #include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
@@ -33,6 +35,8 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("USERINFO.DAT"), DropFileKind::UserinfoDat, ReadUserinfoDat, WriteUserinfoDat},
     {EndsWith("GTUSER.BBS"), DropFileKind::GtuserBbs, ReadGtuserBbs, nullptr},
     {EndsWith("TRIBBS.SYS"), DropFileKind::TribbsSys, ReadTribbsSys, WriteTribbsSys},
+    {EndsWith("CHAIN.TXT"), DropFileKind::ChainTxt, ReadChainTxt, nullptr},
+    {EndsWith("BBSDEV.DRP"), DropFileKind::BbsdevDrp, ReadBbsdevDrp, nullptr},
     {NoName(), DropFileKind::Unused5, nullptr, nullptr},
 };
 
@@ -52,15 +56,17 @@ const DropFormat* DropFormatForPath(std::string_view upperPath) {
     return nullptr;
 }
 
+const DropFormat* DropFormatForNamedFile(const NamedDropFile& named) {
+    const DropFormat* format = named.bbsdevFromEnvironment
+                                   ? DropFormatOfKind(static_cast<int16_t>(DropFileKind::BbsdevDrp))
+                                   : DropFormatForPath(Upper(named.path));
+    return format && format->read ? format : nullptr;
+}
+
 const DropFormat* DropFormatOfKind(int16_t kind) {
     for (const DropFormat& f : kFormats)
         if (static_cast<int16_t>(f.kind) == kind) return &f;
     return nullptr;
-}
-
-std::string DropPathToOpen(const Door& door) {
-    return door.drop.dropFilePathAsGiven.empty() ? door.rec.dropFilePath
-                                                 : door.drop.dropFilePathAsGiven;
 }
 
 bool GetSys(Door& door) {
@@ -71,26 +77,6 @@ bool GetSys(Door& door) {
         format->read(door);
         TakeDropFileAsOwn(door);
         return true;
-    });
-}
-
-std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
-    return Guard(door, [&] {
-        if (std::optional<std::string> found = FindFile(path)) {
-            // What a door killed in its write-back left beside this file goes now.
-            RemoveStaleTemporaries(*found);
-            return *found;
-        }
-        // Told on the local screen only; the caller sees nothing.
-        LocalConsole& screen = door.console;
-        screen.SetAttr(PcAttr(7, 0));
-        screen.Bell();
-        screen.SetAttr(PcAttr(12, 0));
-        screen.SetCursor(19, 20);
-        screen.Write("Error reading System File!!");
-        screen.Notice("Error reading System File!! " + std::string(path));
-        WaitSeconds(door, 4);
-        throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });
 }
 

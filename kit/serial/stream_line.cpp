@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -344,18 +343,6 @@ void StreamLine::Write(std::string_view bytes) {
     }
 }
 
-// What the line queues, and what the system holds unsent on the descriptor: a socket's send
-// queue, a terminal's output queue (a pty reports none: its bytes count as taken once
-// written), a pipe's unread bytes.
-std::size_t StreamLine::UnsentOutput() {
-    std::size_t unsent = queued_.size();
-    if (writeFd_ < 0) return unsent;
-    int held = 0;
-    if (ioctl(writeFd_, outPipe_ ? FIONREAD : outSocket_ ? SIOCOUTQ : TIOCOUTQ, &held) == 0 && held > 0)
-        unsent += static_cast<std::size_t>(held);
-    return unsent;
-}
-
 SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     if (!IsOpen() || abandoned_) return WriteState::Sent;
     // The descriptor is not polled first: writing to a line whose other end has gone fails
@@ -451,9 +438,31 @@ ssize_t StreamLine::Put(std::string_view bytes) {
     return write(writeFd_, bytes.data(), piece);
 }
 
+int StreamLine::UnsentBytes() const {
+    int inSystem = 0;
+    // TIOCOUTQ is SIOCOUTQ: a terminal's output queue (a pty reports none: its bytes count as
+    // taken once written), a socket's bytes not yet acknowledged; a pipe's unread bytes.
+    if (writeFd_ < 0 || ioctl(writeFd_, outPipe_ ? FIONREAD : TIOCOUTQ, &inSystem) != 0 || inSystem < 0)
+        inSystem = 0;
+    return static_cast<int>(std::min<std::size_t>(queued_.size(), INT32_MAX / 2)) + inSystem;
+}
+
 CallerTerminal StreamLine::Terminal() const {
-    if (!filter_) return {0, 0, "", utf8_};
-    return {filter_->columns(), filter_->rows(), filter_->terminalType(), utf8_};
+    CallerTerminal t;
+    t.utf8 = utf8_;
+    if (filter_) {
+        t.columns = filter_->columns();
+        t.rows = filter_->rows();
+        t.type = filter_->terminalType();
+    }
+    // A pty the BBS runs the door on carries the caller's window size itself (a host that
+    // relays an SSH or telnet caller sets it); a serial device answers 0 by 0.
+    winsize ws{};
+    if (inFd_ >= 0 && isatty(inFd_) && ioctl(inFd_, TIOCGWINSZ, &ws) == 0) {
+        t.windowColumns = ws.ws_col;
+        t.windowRows = ws.ws_row;
+    }
+    return t;
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -17,19 +17,6 @@ namespace hw {
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-
-// Seconds since the last key. Times of day run back to 0 at midnight; a last key before
-// midnight is counted as yesterday's, so a caller idle across midnight is still timed out
-// (and the line still refreshed) instead of gaining a free day. A last key apparently more
-// than half a day ahead is a clock set back (the end of summer time), not midnight: that
-// counts as no idle time rather than a day of it.
-int32_t IdleSeconds(int32_t now, int32_t lastKey) {
-    int32_t idle = now - lastKey;
-    if (idle < 0) idle += kSecondsPerDay;
-    return idle > kSecondsPerDay / 2 && now < lastKey ? 0 : idle;
-}
-
 bool InRefreshWindow(int32_t idle) {
     return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
 }
@@ -104,15 +91,15 @@ void TimeCheck(Door& door, int32_t& lastKeyTime) {
 
         if (idle > rec.inactivitySeconds) {
             NewLines(door, 2);
-            DisplayText(door, TimeoutMessage(rec.inactivitySeconds), 12, 0, 0, 1, 0, 0, 1, 1, 0,
-                        0);
+            DisplayText(door, TimeoutMessage(rec.inactivitySeconds),
+                        {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
             WaitSeconds(door, 3);
             EndDoor(door, "Y");
         }
         if (rec.minutesRemaining < 2) {
             NewLines(door, 1);
-            DisplayText(door, std::string_view("Sorry, but your time has expired!"), 12, 0, 0, 1,
-                        0, 0, 1, 1, 0, 0);
+            DisplayText(door, std::string_view("Sorry, but your time has expired!"),
+                        {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
             EndDoor(door, "Y");
         }
         door.console.SetCursor(rec.cursorRow, rec.cursorCol);
