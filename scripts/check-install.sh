@@ -80,12 +80,12 @@ wait_for() {  # <text>: until the door's screen shows it, up to 20 s
     done
     shown "$1" || { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$screen" >&2 || true; fail "the door never showed \"$1\""; }
 }
-finish_door() {  # the door must end by itself with exit code 0
+finish_door() {  # [code]: the door must end by itself with exit code code (0)
     local rc=0
     wait "$door_pid" || rc=$?
     door_pid=""
     exec 3>&-
-    [ "$rc" -eq 0 ] || fail "the door ended with exit code $rc"
+    [ "$rc" -eq "${1:-0}" ] || fail "the door ended with exit code $rc"
 }
 
 for how in cmake pc; do
@@ -278,6 +278,102 @@ keys three q
 wait_in three "Really quit (Y/N)?"
 keys three Y
 end_node three
+unset HNGWRK_RUN
+
+# ---- the guide's examples: one door per section, built against the installed guide ----
+step "building the guide's examples from the installed guide with find_package"
+cmake -S "$doc/examples/guide" -B "$tmp/cmake-guide" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="$flags" >"$tmp/cmake-guide.log" 2>&1 \
+    && cmake --build "$tmp/cmake-guide" -j 4 >>"$tmp/cmake-guide.log" 2>&1 \
+    || { cat "$tmp/cmake-guide.log" >&2; fail "find_package build of the guide's examples failed"; }
+g=$tmp/cmake-guide
+guide_door() {  # <door> [run dir name]: starts it locally where the guide's data files are
+    local run=$tmp/run-guide-${2:-$1}
+    mkdir -p "$run"
+    cp "$doc"/examples/guide/*.ANS "$doc"/examples/guide/*.ASC "$doc"/examples/guide/*.TXT \
+       "$doc"/examples/guide/*.BUL "$doc"/examples/guide/*.LST "$run/"
+    step "running the guide's $1 door"
+    start_door "$run" "$g/$1"
+}
+export HNGWRK_RUN=$tmp/run-guide  # the nodes door sees its own node alone
+
+[ "$("$g/start" --version)" = "Start v1.0 (Hingework $(pkg-config --modversion hingework))" ] || fail "start --version"
+"$g/start" --help | grep -Fq "Usage: start DOOR.CFG [/FD] | LOCAL" || fail "start --help"
+guide_door start
+wait_for "Hello, SysOp. You have 999 minutes."
+finish_door
+
+guide_door colours
+wait_for "Codes: cyan red yellow dark cyan"
+wait_for "Your name?"
+printf 'Al^Bob@x\r' >&3
+wait_for "Hello, Al^Bob@x!"
+finish_door
+
+guide_door input
+wait_for "A line?"
+printf 'hi\r' >&3
+wait_for "You typed: hi"
+wait_for "Go on (Y/N)?"
+printf 'zy' >&3
+wait_for "Pick?"
+printf 'b' >&3
+wait_for "You picked B."
+finish_door
+
+guide_door watch
+wait_for "Minutes left: 999"
+wait_for "Quick, a word?"
+wait_for "Too slow."
+finish_door
+
+guide_door files
+wait_for "Visit 1, last caller SysOp"
+finish_door
+guide_door files  # the same directory: the shared file counts on
+wait_for "Visit 2, last caller SysOp"
+finish_door
+
+guide_door display_files
+wait_for "ANSI news: the new game is out!"
+wait_for "Press <ENTER> to Continue"
+printf '\r' >&3
+wait_for "Rule 2: have fun."
+printf '\r' >&3
+finish_door
+
+guide_door top_ten
+wait_for "Would you like to see the Top Ten List? [Y/n]"
+printf 'y' >&3
+wait_for "THE TOP TEN"
+wait_for "Well played!"
+printf '\r' >&3
+finish_door
+
+guide_door terminal
+wait_for "Colour (ansiMode): yes, ANSI screen (ansiTerminal): yes"
+finish_door
+
+guide_door nodes
+wait_for "Node 1: SysOp in Nodes"
+wait_for "Nobody is on node 9."
+finish_door
+
+guide_door sysop
+wait_for "Paging the sysop..."
+wait_for "The sysop is away."
+finish_door
+
+guide_door ending
+wait_for "End (Y) with goodbye"
+printf 'y' >&3
+finish_door 3
+guide_door ending ending-trap
+wait_for "End (Y) with goodbye"
+printf 'e' >&3
+wait_for "MISSING.DAT: opening failed: No such file or directory"  # the line under the error
+finish_door
+grep -q "ERROR #  53  in Line 600" "$tmp/run-guide-ending-trap/HNGWRK.ERR" || fail "the trap logged nothing"
 unset HNGWRK_RUN
 
 # The door-author guide (doc/door-authors.md) shows hello_door's two files as they are.
