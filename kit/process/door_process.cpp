@@ -40,7 +40,7 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     LinePlan plan = PlanCallerLine(args, ProcessEnv);
     InstallSignalHandlers();
     SystemClock clock;
-    SystemSerialPort line(clock, ProcessEnv, plan.portOne);
+    SystemSerialPort line(clock, ProcessEnv, plan.portOne, plan.callerLine);
     // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
     AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
     Door door(clock, line, console, std::move(args), SessionHooks());

@@ -26,12 +26,14 @@ void WriteAll(int fd, std::string_view text) {
 std::string DefaultDoorUsage(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p + " DOOR.CFG [/FD]   run the door for the caller the BBS hands over\n"
+           "       " + p + " DROPFILE [/FD]   the same with the drop file itself (DOOR32.SYS, ...)\n"
            "       " + p + " LOCAL            run it locally, with no drop file and no line\n"
            "       " + p + " --version        show the version\n"
            "       " + p + " --help, -h       show this text\n"
            "\n"
            "DOOR.CFG names the drop file (line 1), the BBS (line 2) and the sysop (lines 3-4).\n"
-           "/FD: the BBS hands the caller's line over as standard input/output.\n";
+           "/FD: the BBS hands the caller's line over as standard input/output;\n"
+           "--line=tcp:HOST:PORT: the door connects to the host's port for the caller.\n";
 }
 
 std::optional<int> RunProcessCommand(const std::vector<std::string>& args, std::string_view program,
