@@ -39,7 +39,7 @@ bool PageSysop(Door& door, const PageSysopOptions& o) {
                 Ring(door, notice);
                 nextBell += kBellEverySecs * 1000;
             }
-            // A second at a time: the chat started inside it is seen within a second of its end.
+            // Asked again every second or two: a chat that ended inside one is seen at once after.
             rec.skipNewLine = 1;
             InputLine(door, {.maxLen = 1, .timeoutSecs = 1, .autoEnter = 1, .echo = 0});
             rec.skipNewLine = 0;
