@@ -284,6 +284,19 @@ TEST_F(Menu, AFifoInAFilesPlaceIsReportedWithoutWaitingOnIt) {
     }
 }
 
+// A UTF-8 caller's keys: an é is taken as the PC's é; overlong forms of `/` and `A` and a
+// UTF-16 surrogate are no characters and come in as `?`.
+TEST_F(Menu, Utf8CallersOverlongFormsAndSurrogatesAreRefused) {
+    DoorRun door(dir.path(), DoorOptions{{"DOOR.CFG"}, true, {{"HNGWRK_CHARSET", "utf8"}}});
+    ASSERT_TRUE(door.WaitForLocal(kPrompt)) << door.local().Text();
+    door.TypeCaller("\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf\xc1\x81\xed\xa0\x80\xc3\xa9");
+    const std::string echoed = std::string(kPrompt) + "?????\u00e9";
+    ASSERT_TRUE(door.WaitFor([&] { return door.local().Row(door.local().FindRow(kPrompt)).ends_with(echoed); }))
+        << door.local().Text();
+    door.TypeCaller("\rQ\r");
+    EXPECT_EQ(door.WaitExit(), 0);
+}
+
 TEST(LocalMenu, LeavesTheTerminalAsItFoundIt) {
     test::TempDir dir;
     dir.Write("LHALL.CFG", "a\nb\nc\nd\n0\n");
