@@ -109,11 +109,32 @@ std::vector<int> ListNodes(int dirFd) {
     return nodes;
 }
 
+namespace {
+
+// Whether a door listens on dirFd/name: a connection is taken or waits in its queue.
+bool Answers(int dirFd, const std::string& name) {
+    sockaddr_un addr{};
+    if (!Address(dirFd, name, addr)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const bool answers = rc == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
+}
+
+}  // namespace
+
 int Listen(int dirFd, const std::string& name, std::string& why) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
             why = name + " is taken by something other than this user's socket";
+            return -1;
+        }
+        // Another door of this node still runs behind it: its socket stays its own.
+        if (Answers(dirFd, name)) {
+            why = name + " answers: another door runs on this node";
             return -1;
         }
         ::unlinkat(dirFd, name.c_str(), 0);

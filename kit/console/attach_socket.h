@@ -34,9 +34,9 @@ int NodeOfSocketName(std::string_view name);
 /// The node sockets in the directory, by node number.
 std::vector<int> ListNodes(int dirFd);
 
-/// A listening socket at dirFd/name, mode 0600; a socket of ours already there is replaced
-/// (the newest door of a node is the innermost one). -1 with the reason in `why` when the
-/// name is taken by anything else or the bind fails.
+/// A listening socket at dirFd/name, mode 0600; a stale socket of ours already there (one
+/// nobody listens on) is replaced. -1 with the reason in `why` when the name is taken by
+/// anything else, by a socket another door still listens on, or the bind fails.
 int Listen(int dirFd, const std::string& name, std::string& why);
 /// A connected, blocking stream to dirFd/name; -1 with errno set (ECONNREFUSED: nobody
 /// listens any more).

@@ -304,6 +304,46 @@ TEST_F(Attach, SilentConnectionsLockNoSysopOut) {
     EXPECT_EQ(door->WaitExit(), 0);
 }
 
+// A second door started on a node whose socket another door still listens on leaves that
+// socket alone (the first door stays reachable after the second has ended) and says in its
+// log why it runs unpublished; so does a door whose run directory is a planted link.
+TEST_F(Attach, ADoorThatCannotPublishLeavesTheNodesSocketAndSaysWhy) {
+    StartDoor();
+    test::TempDir second;
+    WriteDoorFiles(second.path(), DoorSysLines());
+    second.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+    second.Write("LHALL.DAT", "Date\r\ndate\r\n");
+    {
+        DoorRun other(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, Env()});
+        ASSERT_TRUE(other.WaitForLocal(kPrompt)) << other.local().Text();
+        other.TypeLocal("Q\r");
+        ASSERT_EQ(other.WaitExit(), 0);
+    }
+    const std::vector<std::string> log = FileLines(second.File("HNGWRK.ERR"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Hingework: node 1's console is not published: node1.sock answers: another door runs on this node");
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    sysop->TypeLocal(kDetach);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+
+    // A run directory that is a link planted in its place.
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "planted");
+    std::filesystem::remove(second.File("HNGWRK.ERR"));
+    DoorRun planted(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false,
+                                               {{"HNGWRK_RUN", (dir.path() / "planted").string()}}});
+    ASSERT_TRUE(planted.WaitForLocal(kPrompt)) << planted.local().Text();
+    planted.TypeLocal("Q\r");
+    ASSERT_EQ(planted.WaitExit(), 0);
+    const std::vector<std::string> why = FileLines(second.File("HNGWRK.ERR"));
+    ASSERT_EQ(why.size(), 1u);
+    EXPECT_EQ(why[0].rfind("Hingework: node 1's console is not published: ", 0), 0u) << why[0];
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+}
+
 TEST_F(Attach, APeerOfAnotherUserIsRefusedByItsCredentials) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/setpriv";
