@@ -169,6 +169,11 @@ protected:
 // (one field that never ends), and as long lines each ended with Enter (the menu answers
 // every one). The door's peak memory grows by less than 256 KiB.
 TEST_F(LineBounds, AFloodOfKeysLeavesTheDoorsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine (hundreds of MiB over a flood): the
+    // door's own peak is measured in the plain build.
+    GTEST_SKIP() << "peak memory under AddressSanitizer is its quarantine's, not the door's";
+#endif
     constexpr int64_t kFlood = 16 << 20;
     struct Case {
         const char* name;
