@@ -97,8 +97,8 @@ private:
         int bellsRung{0};
         std::string pending;
         int64_t pendingSinceMs{-1};
-        attach::MessageReader inbox;  // a node message's bytes as they come
         int64_t acceptedMs{0};
+        attach::MessageReader inbox;  // a node message's bytes as they come
     };
 
     bool Listen();

@@ -60,7 +60,6 @@ public:
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override { return writeFd_; }
     int UnsentBytes() const override;
-    std::size_t UnsentOutput() override;
     int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.

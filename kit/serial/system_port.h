@@ -47,7 +47,6 @@ public:
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override;
     int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
-    std::size_t UnsentOutput() override { return line_ ? line_->UnsentOutput() : 0; }
     int64_t StallLimitMs() const override {
         return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
     }
