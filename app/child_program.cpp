@@ -137,10 +137,14 @@ std::string WorkingDirectory() {
 }  // namespace
 
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
+    return RunChildProgram(door, command, ChildDoorArguments(door.args, WorkingDirectory()), location);
+}
+
+int RunChildProgram(hw::Door& door, const std::string& command, const std::string& doorArgs,
+                    int16_t location) {
     // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
     // variable is kept in the menu's environment, where every later child finds it too.
-    const std::string workDir = WorkingDirectory();
-    ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
+    ::setenv("LHALL_DOOR_ARGS", doorArgs.c_str(), 1);
     // The child draws on the caller's screen from the reset colour, and what it draws is
     // none of the kit's knowledge afterwards.
     hw::HandCallerScreenOver(door);

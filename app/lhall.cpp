@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/menu.h"
+#include "app/rlogin_server.h"
 #include "app/sysop_command.h"
 #include "app/text_out.h"
 #include "kit/process/door_process.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
         lhall::DescriptorOut out(STDOUT_FILENO);
         return lhall::RunSysopCommand(args, out, hw::ProcessEnv).value_or(2);
     }
+    if (lhall::IsRloginCommand(args)) return lhall::RunRloginServer(args);
     return hw::RunDoorProcess(argc, argv, lhall::RunMenu);
 }

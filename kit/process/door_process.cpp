@@ -15,12 +15,10 @@
 
 namespace hw {
 
-int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // The line is known before the console is chosen: when the caller is on standard input
-    // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
-    // Planned first, while every open descriptor is one the process inherited.
-    LinePlan plan = PlanCallerLine(args, ProcessEnv);
+namespace {
+
+int RunWithLine(std::vector<std::string> args, const LinePlan& plan,
+                const std::function<void(Door&)>& caller, const std::function<void(Door&)>& body) {
     InstallSignalHandlers();
     SystemClock clock;
     SystemSerialPort line(clock, ProcessEnv, plan.portOne);
@@ -28,7 +26,27 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
     Door door(clock, line, console, std::move(args), SessionHooks());
     door.started = [&console](Door& d) { console.Publish(d); };
+    door.hostlessCaller = caller;
     return RunDoor(door, [&] { body(door); });
+}
+
+}  // namespace
+
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The line is known before the console is chosen: when the caller is on standard input
+    // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
+    // Planned first, while every open descriptor is one the process inherited.
+    LinePlan plan = PlanCallerLine(args, ProcessEnv);
+    return RunWithLine(std::move(args), plan, nullptr, body);
+}
+
+int RunHostlessDoorProcess(const std::function<void(Door&)>& caller,
+                           const std::function<void(Door&)>& body) {
+    LinePlan plan;
+    plan.portOne = LineAddress{LineAddress::Kind::StandardIo, -1, {}};
+    plan.callerOnStandardIo = true;
+    return RunWithLine({}, plan, caller, body);
 }
 
 }  // namespace hw

@@ -14,4 +14,10 @@ namespace hw {
 /// headless when the caller's line is the process's own standard input and output.
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body);
 
+/// The same for a caller who came without a host on the process's standard input and
+/// output (a door server's accepted connection): no command line is read, the console is
+/// headless, and caller fills the record at start-up (Door::hostlessCaller).
+int RunHostlessDoorProcess(const std::function<void(Door&)>& caller,
+                           const std::function<void(Door&)>& body);
+
 }  // namespace hw

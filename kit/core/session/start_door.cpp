@@ -158,7 +158,9 @@ void StartDoor(Door& door) {
         rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
 
-        if (cl.local) {
+        if (door.hostlessCaller) {
+            door.hostlessCaller(door);
+        } else if (cl.local) {
             SetLocalDefaults(door);
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
