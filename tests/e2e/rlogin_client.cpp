@@ -1,0 +1,182 @@
+// rlogin_client — see the header.
+#include "tests/e2e/rlogin_client.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace hw::e2e {
+namespace {
+
+// A port nobody listens on now; the service binds it a moment later.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("no loopback port");
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+RloginService::RloginService(const std::filesystem::path& dir,
+                             std::map<std::string, std::string> env)
+    : log_(dir / "service.log"), port_(FreeLoopbackPort()) {
+    const std::string lhall = HW_LHALL_PATH;
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    if (!env.count("PATH")) env["PATH"] = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    std::vector<std::string> argv;
+    if (OnPath("systemd-socket-activate")) {
+        how_ = "systemd-socket-activate";
+        argv = {how_, "-l", listen, "-a", "--inetd"};
+        // The service passes on only the variables it is told to.
+        for (const auto& [name, value] : env) {
+            argv.push_back("-E");
+            argv.push_back(name + "=" + value);
+        }
+        argv.insert(argv.end(), {lhall, "--rlogin", "LHALL.SRV"});
+    } else {
+        how_ = "socat";
+        // nofork: lhall gets the accepted socket itself, as from the socket service.
+        argv = {how_, "-d", "-d", "TCP-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork",
+                "EXEC:" + lhall + " --rlogin LHALL.SRV,nofork"};
+    }
+    const int logFd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(logFd, 1);
+        ::dup2(logFd, 2);
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(logFd);
+    // Both services say when they listen.
+    const int64_t deadline = NowMs() + kDeadline.count();
+    while (Log().find("istening on") == std::string::npos) {
+        if (NowMs() > deadline || ::waitpid(pid_, nullptr, WNOHANG) == pid_)
+            throw std::runtime_error(how_ + " did not listen: " + Log());
+        ::poll(nullptr, 0, 10);  // the service's start: nothing here to wait on but its log
+    }
+}
+
+RloginService::~RloginService() {
+    // The doors it started first, by their ids, then the service itself.
+    for (const pid_t door : ChildrenOf(pid_)) ::kill(door, SIGKILL);
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+std::string RloginService::Log() const {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+RloginClient::RloginClient(int port) : screen_(24, 80, false) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        throw std::runtime_error("cannot connect to the door server");
+}
+
+RloginClient::~RloginClient() { HangUp(); }
+
+void RloginClient::Handshake(std::string_view clientUser, std::string_view serverUser,
+                             std::string_view terminal) {
+    std::string h(1, '\0');
+    for (std::string_view field : {clientUser, serverUser, terminal}) {
+        h += field;
+        h += '\0';
+    }
+    Send(h);
+}
+
+void RloginClient::Send(std::string_view bytes) {
+    while (fd_ >= 0 && !bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void RloginClient::HangUp() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void RloginClient::Pump(int timeoutMs) {
+    if (fd_ < 0 || closed_) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return;
+    char buf[4096];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) {
+        closed_ = true;
+        return;
+    }
+    bytes_.append(buf, static_cast<size_t>(n));
+    screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+bool RloginClient::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const int64_t deadline = NowMs() + limit.count();
+    while (!done()) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0 || closed_ || fd_ < 0) return done();
+        Pump(static_cast<int>(std::min<int64_t>(left, 100)));
+    }
+    return true;
+}
+
+bool RloginClient::WaitForText(std::string_view text, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return screen_.Contains(text); }, limit);
+}
+
+bool RloginClient::WaitForClose(std::chrono::milliseconds limit) {
+    return WaitFor([&] { return closed_; }, limit);
+}
+
+}  // namespace hw::e2e
