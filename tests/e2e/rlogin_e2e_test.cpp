@@ -103,7 +103,7 @@ bool MenuBack(RloginClient& caller) {
     });
 }
 
-TEST(RloginServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
+TEST(DoorServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
@@ -133,7 +133,7 @@ TEST(RloginServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
     EXPECT_EQ(log.find("gs-key"), std::string::npos) << log;
 }
 
-TEST(RloginServer, RefusedConnectionsSeeNothingOfTheMenu) {
+TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
@@ -193,7 +193,7 @@ TEST(RloginServer, RefusedConnectionsSeeNothingOfTheMenu) {
     })) << guarded.Log();
 }
 
-TEST(RloginServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
+TEST(DoorServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
@@ -225,7 +225,7 @@ TEST(RloginServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
     EXPECT_TRUE(caller.WaitForClose());
 }
 
-TEST(RloginServer, XtrnRunsThatEntryAndEndsTheCall) {
+TEST(DoorServer, XtrnRunsThatEntryAndEndsTheCall) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
@@ -238,7 +238,7 @@ TEST(RloginServer, XtrnRunsThatEntryAndEndsTheCall) {
     EXPECT_EQ(caller.bytes().find("WHICH?"), std::string::npos);
 }
 
-TEST(RloginServer, TwentyCallersGetTwentyNodesAllFreeAfterAMassHangUp) {
+TEST(DoorServer, TwentyCallersGetTwentyNodesAllFreeAfterAMassHangUp) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
@@ -276,7 +276,7 @@ TEST(RloginServer, TwentyCallersGetTwentyNodesAllFreeAfterAMassHangUp) {
     }));
 }
 
-TEST(RloginServer, HangUpEndsTheDoorAndItsChildWithinTwoSeconds) {
+TEST(DoorServer, HangUpEndsTheDoorAndItsChildWithinTwoSeconds) {
     TempDir dir;
     WriteServerFiles(dir);
     RloginService service(dir.path(), ServiceEnv(dir));
