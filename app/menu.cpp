@@ -13,7 +13,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/display/detect_graphics.h"
 #include "kit/display/display.h"
-#include "kit/serial/line_settings.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 #include "kit/core/session/start_door.h"
@@ -54,8 +54,8 @@ void RunEntry(hw::Door& door, const ServedMenu* served, const std::string& comma
 void ShowServedCaller(hw::Door& door, size_t entries) {
     const size_t row = entries + 4;
     if (row > 23) return;
-    hw::DisplayText(door, std::string_view(" Caller: "), 11, 0, 0, 0, Row(row), 1, 0, 0, 0, 0);
-    hw::DisplayText(door, door.rec.userName, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    hw::DisplayText(door, std::string_view(" Caller: "), {.fg = 11, .row = Row(row), .col = 1});
+    hw::DisplayLiteral(door, door.rec.userName);
 }
 
 [[noreturn]] void Menu(hw::Door& door, const ServedMenu* served) {
@@ -77,13 +77,13 @@ void ShowServedCaller(hw::Door& door, size_t entries) {
         door.console.ClearWindow();
         if (rec.ansiMode) rec.ansiTerminal = -1;
         // The caller's charset is found by graphics detection's probe; the menu runs it only
-        // when the sysop asks for that (HNGWRK_CHARSET=auto), so no other start waits.
-        if (hw::CallerLineSettingsFrom(door.env).charset == hw::CharsetSetting::Auto)
-            hw::DetectGraphics(door);
+        // when the sysop asks for that (HNGWRK_CHARSET=auto) and the drop file names no
+        // encoding, so no other start waits.
+        if (hw::CharsetLeftToProbe(door)) hw::DetectGraphics(door);
         hw::FlushInput(door, 0);
         hw::NoteCallerTerminal(door);
         if (!granted) {
-            hw::DisplayText(door, kNoAccess, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            hw::DisplayText(door, kNoAccess, {.fg = 12});
             hw::EndDoor(door, "N");
         }
 
@@ -95,7 +95,7 @@ void ShowServedCaller(hw::Door& door, size_t entries) {
                 currentFile = entries[n - 1].command;
                 RunEntry(door, served, currentFile);
             } else {
-                hw::DisplayText(door, kNoSuchEntry, 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+                hw::DisplayText(door, kNoSuchEntry, {.fg = 12, .newline = 1});
             }
             hw::EndDoor(door, "N");
         }
@@ -103,8 +103,8 @@ void ShowServedCaller(hw::Door& door, size_t entries) {
             int16_t bg = 0;
             hw::ClearScreen(door, bg);
             for (size_t k = 1; k <= entries.size(); ++k)
-                hw::DisplayText(door, MenuRowText(k, entries[k - 1].title), 13, 0, 0, 0, Row(k), 1,
-                                0, 0, 0, 0);
+                hw::DisplayText(door, MenuRowText(k, entries[k - 1].title),
+                                {.fg = 13, .row = Row(k), .col = 1});
             if (served) ShowServedCaller(door, entries.size());
             hw::InputLine(door, 0, kPromptSeconds, 12, 0, 0, kPrompt, 13, 0,
                           Row(entries.size() + 2), 0, 1);

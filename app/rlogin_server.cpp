@@ -118,6 +118,9 @@ void FillServedCaller(hw::Door& door, const ServedCallerName& caller, const Rlog
     rec.terminalType = PrintableName(h.terminalType);
     rec.terminalColumns = 80;
     rec.terminalRows = 24;
+    // The size start-up's terminal decision takes as the host's word.
+    door.drop.terminal.columns = 80;
+    door.drop.terminal.rows = 24;
     rec.pageLength = 24;
     // A board that asks for one door by number (xtrn=<n>) names no terminal; the boards
     // that do so serve ANSI callers.

@@ -118,6 +118,11 @@ struct CallerRecord {
     Flag printerOn{0};
     Flag pageBell{0};
     Flag callerAlarm{0};
+    // Two ANSI flags, easy to confuse. ansiMode is what the BBS says of the caller (the drop
+    // file's graphics word): it decides colour in the text writer. ansiTerminal is what the
+    // terminal itself showed: cursor positioning, the screen clear and ANSI display files
+    // need it. Only DetectGraphics sets ansiTerminal, or start-up from the graphics word when
+    // the door starts with StartOptions{.graphicsFromDropFile = true}.
     Flag ansiMode{0};
     Flag ansiTerminal{0};
     std::string graphicsText;

@@ -13,12 +13,14 @@ namespace hw {
 inline constexpr int16_t kDriverSignature = 0x1954;
 
 /// What the line has learnt of the caller's terminal (a telnet client's window size and
-/// terminal type); 0 and "" for what it does not know.
+/// terminal type, a pty's own window size); 0 and "" for what it does not know.
 struct CallerTerminal {
-    int columns{0};
+    int columns{0};  ///< the telnet client's window size (NAWS)
     int rows{0};
     std::string type;
     bool utf8{false};  ///< the line sends the caller UTF-8 (and reads the caller's UTF-8)
+    int windowColumns{0};  ///< the size of the pty (or terminal) the line is, where it is one
+    int windowRows{0};
 };
 
 class SerialPort {

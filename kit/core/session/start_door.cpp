@@ -17,6 +17,7 @@
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
 
@@ -33,6 +34,17 @@ void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
         console.NewLine();
         console.Notice(l);
     }
+}
+
+// The line under a start-up message that says which file or setting is at fault and what
+// the kit expected; row 0 is the row the cursor is on. Local screen and notice only.
+void SecondLine(Door& door, int row, std::string_view text) {
+    LocalConsole& console = door.console;
+    if (row != 0) console.SetCursor(row, 1);
+    console.SetAttr(PcAttr(7, 0));
+    console.Write(text.substr(0, 80));
+    console.NewLine();
+    console.Notice(text);
 }
 
 [[noreturn]] void WaitAndEnd(Door& door, int16_t seconds) {
@@ -87,15 +99,19 @@ void SetLocalDefaults(Door& door) {
     console.Write("No Configuration file has been specified!");
     console.NewLine();
     console.Notice("No Configuration file has been specified!");
+    SecondLine(door, 21, "Start the door with its configuration file (DOOR.CFG [/FD]) as the first "
+                         "word, or LOCAL to test it.");
     WaitAndEnd(door, 3);
 }
 
-[[noreturn]] void UnknownDropFile(Door& door) {
+[[noreturn]] void UnknownDropFile(Door& door, std::string_view configPath) {
     door.console.Bell();
     door.console.NewLine();
     LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+    SecondLine(door, 0, std::string(configPath) + " line 1 names \"" +
+                            door.drop.dropFilePathAsGiven + "\", which is none of these.");
     WaitAndEnd(door, 3);
 }
 
@@ -121,8 +137,11 @@ void OpenCallerLine(Door& door) {
             if (rec.fossilReply != kDriverSignature) {
                 int16_t bg = 0;
                 ClearScreen(door, bg);
-                DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
-                            10, 1, 1, 1, 0, 0);
+                DisplayText(door, std::string_view("Fossil driver not initialized!"),
+                            {.fg = 12, .blink = 1, .row = 10, .col = 1, .newline = 1, .centre = 1});
+                SecondLine(door, 11, "With /FD the caller's line is standard input and output "
+                                     "(or HNGWRK_COM" + std::to_string(rec.comPort) +
+                                     "), and it is not open.");
                 WaitSeconds(door, 5);
                 EndDoor(door, "Y");
             }
@@ -132,8 +151,11 @@ void OpenCallerLine(Door& door) {
     });
 }
 
-void StartDoor(Door& door) {
+void StartDoor(Door& door) { StartDoor(door, StartOptions{}); }
+
+void StartDoor(Door& door, const StartOptions& options) {
     Guard(door, [&] {
+        const TerminalStart terminal{.graphicsFromDropFile = options.graphicsFromDropFile};
         CallerRecord& rec = door.rec;
         LocalConsole& console = door.console;
 
@@ -166,7 +188,7 @@ void StartDoor(Door& door) {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
             // GetSys takes GTUSER.BBS's port and node from configLines itself.
-            if (!GetSys(door)) UnknownDropFile(door);
+            if (!GetSys(door)) UnknownDropFile(door, cl.configPathAsGiven);
         }
 
         Complete(door);
@@ -177,11 +199,16 @@ void StartDoor(Door& door) {
         rec.cursorRow = ClampRow(console.CursorRow());
         rec.cursorCol = ClampCol(console.CursorCol());
 
-        if (rec.localMode == 1) return;
+        if (rec.localMode == 1) {
+            DecideCallerTerminal(door, terminal);
+            return;
+        }
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        // The caller's charset from the first key on, whether or not the door probes.
+        DecideCallerTerminal(door, terminal);
         door.carrierNoticeEnabled = true;
     });
 }
