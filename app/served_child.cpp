@@ -156,7 +156,7 @@ void RunServedEntry(hw::Door& door, const std::string& runDir, const std::string
                       bbsdev = dir.File("BBSDEV.DRP");
     hw::ReplaceFile(door32, Door32SysForChild(door, socket.fd()), location);
     hw::ReplaceFile(doorSys, hw::DoorSysText(door), location);
-    hw::ReplaceFile(bbsdev, BbsdevDrpForChild(door, socket.fd(), std::time(nullptr)), location);
+    hw::ReplaceFile(bbsdev, BbsdevDrpForChild(door, socket.fd(), door.clock.UnixSeconds()), location);
     ::setenv("BBSDEV_DRP", bbsdev.c_str(), 1);
     RunChildProgram(door, command, door32, location);
     TakeChildMinutes(door, doorSys);

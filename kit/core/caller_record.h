@@ -25,6 +25,8 @@ enum class DropFileKind : int16_t {
     GtuserBbs = 9,
     TribbsSys = 10,
     Door32Sys = 11,
+    ChainTxt = 12,
+    BbsdevDrp = 13,
 };
 
 /// The two PCBoard kinds (PCBOARD.SYS, USERS.SYS), which alone carry the exit flags.

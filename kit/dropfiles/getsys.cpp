@@ -5,7 +5,9 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/dropfiles/bbsdev_drp.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/chain_txt.h"
 #include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
@@ -32,6 +34,8 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("USERINFO.DAT"), DropFileKind::UserinfoDat, ReadUserinfoDat, WriteUserinfoDat},
     {EndsWith("GTUSER.BBS"), DropFileKind::GtuserBbs, ReadGtuserBbs, nullptr},
     {EndsWith("TRIBBS.SYS"), DropFileKind::TribbsSys, ReadTribbsSys, WriteTribbsSys},
+    {EndsWith("CHAIN.TXT"), DropFileKind::ChainTxt, ReadChainTxt, nullptr},
+    {EndsWith("BBSDEV.DRP"), DropFileKind::BbsdevDrp, ReadBbsdevDrp, nullptr},
     {NoName(), DropFileKind::Unused5, nullptr, nullptr},
 };
 

@@ -64,7 +64,7 @@ public:
     std::function<void()> onSuspend, onResume;
     bool watched{true};  ///< false: the console of a headless door that nobody sees
     int suspends{0}, resumes{0}, presents{0};
-    std::vector<std::string> notices;
+    std::vector<std::string> notices;  ///< every notice for the sysop, in order
 
 private:
     HeadlessConsole inner_;

@@ -14,7 +14,9 @@
 #include "app/served_child.h"
 #include "app/server_file.h"
 #include "kit/core/hngwrk.h"
+#include "kit/dropfiles/door_sys.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/drop_door.h"
 
 namespace lhall {
 namespace {
@@ -252,6 +254,34 @@ TEST(ServedChild, DropFilesWrittenForTheChild) {
               "1.0\r\nsocket\r\n5\r\nJane Roe [FB]\r\nFB:Jane Roe [FB]\r\n80\r\n24\r\nY\r\nN\r\n"
               "ansi\r\n2027-01-01T12:44:00Z\r\nIBM437\r\nen\r\nLanternhall v1.2\r\nFB\r\nSysop\r\n"
               "70\r\n104\r\nN\r\n");
+}
+
+TEST(ServedChild, TheKitsReadersReadWhatTheChildIsHanded) {
+    hw::test::DoorRig<> server;
+    const BoardRow board{"FB", "k", 45, 70, SecretOrder::Rfc};
+    FillServedCaller(server.door, {&board, "Jane Roe"}, {"", "", "ansi", "38400"}, 104);
+    server.rec().doorStartMinute = 600;  // the rig's clock reads 10:00
+    hw::RefreshTimes(server.door);
+    server.rec().secondsLeftText = "2700";
+    const std::string files[] = {Door32SysForChild(server.door, 9), hw::DoorSysText(server.door),
+                                 BbsdevDrpForChild(server.door, 9, server.clock.UnixSeconds())};
+    const std::string_view names[] = {"DOOR32.SYS", "DOOR.SYS", "BBSDEV.DRP"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(names[k]);
+        hw::test::DropDoor child;
+        child.Put(names[k], files[k]);
+        ASSERT_EQ(child.Read(), hw::test::Returned());
+        const hw::CallerRecord& rec = child.door.rec;
+        EXPECT_EQ(rec.userName, "Jane Roe [FB]");
+        EXPECT_EQ(rec.securityLevel, 70);
+        EXPECT_EQ(rec.minutesLeft, 45);
+        EXPECT_EQ(rec.nodeNumber, 104);
+        EXPECT_EQ(rec.ansiMode, -1);
+        EXPECT_EQ(rec.password, "");
+        if (names[k] != "DOOR.SYS") {
+            EXPECT_EQ(rec.commHandle, 9);
+        }
+    }
 }
 
 TEST(ServedChild, TakesTheChildsMinutesOnlyWhereFewer) {
