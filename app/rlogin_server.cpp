@@ -36,9 +36,11 @@ void Log(const std::string& line) {
     hw::SendNotice(hw::ChooseNoticeSink(STDERR_FILENO, STDIN_FILENO, STDOUT_FILENO, true), line);
 }
 
+// A caller gone before a refusal's line is no signal that ends the process.
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -57,7 +57,10 @@ RloginService::RloginService(const std::filesystem::path& dir,
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
     if (!env.count("PATH")) env["PATH"] = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     std::vector<std::string> argv;
-    if (OnPath("systemd-socket-activate")) {
+    // HW_SOCKET_SERVICE=socat tries the stand-in on a machine that has both.
+    const char* chosen = std::getenv("HW_SOCKET_SERVICE");
+    const bool socat = (chosen && std::string_view(chosen) == "socat") || !OnPath("systemd-socket-activate");
+    if (!socat) {
         how_ = "systemd-socket-activate";
         argv = {how_, "-l", listen, "-a", "--inetd"};
         // The service passes on only the variables it is told to.

@@ -19,7 +19,7 @@ namespace hw::e2e {
 
 /// `lhall --rlogin LHALL.SRV` in dir behind the socket service, on 127.0.0.1 and a free
 /// port, with env given to every lhall it starts; the service's (and lhall's) standard
-/// error in dir/service.log.
+/// error in dir/service.log. HW_SOCKET_SERVICE=socat picks socat where both are installed.
 class RloginService {
 public:
     RloginService(const std::filesystem::path& dir, std::map<std::string, std::string> env);

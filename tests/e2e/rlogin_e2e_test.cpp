@@ -35,7 +35,9 @@ constexpr std::string_view kServerFile =
 // A door as a host runs one: it finds its DOOR32.SYS in LHALL_DOOR_ARGS, says what the
 // files written for it hold on the socket that file names, echoes one key, and writes its
 // DOOR.SYS back with 7 minutes left.
-constexpr std::string_view kChildDoor = R"sh(#!/bin/sh
+// Run by bash: the handle may be above 9 (socat leaves descriptors of its own open), which
+// dash's redirections do not take.
+constexpr std::string_view kChildDoor = R"sh(#!/bin/bash
 line() { sed -n "$1p" "$2" | tr -d '\r'; }
 d32="$LHALL_DOOR_ARGS"
 dir=$(dirname "$d32")
@@ -52,7 +54,7 @@ void WriteServerFiles(const TempDir& dir, std::string_view serverFile = kServerF
     dir.Write("LHALL.SRV", serverFile);
     dir.Write("LHALL.CFG", "a\r\nb\r\nc\r\nd\r\n0\r\n");
     dir.Write("LHALL.DAT",
-              "Child door\r\nsh child.sh\r\n"
+              "Child door\r\nbash child.sh\r\n"
               "Long door\r\nprintf 'READY\\r\\n'; exec sleep 300\r\n");
     dir.Write("child.sh", kChildDoor);
 }
