@@ -50,18 +50,25 @@ printf 'GOT %s\r\n' "$key" >&$fd
 sed '19s/.*/7\r/' "$dir/DOOR.SYS" > "$dir/DOOR.NEW" && mv "$dir/DOOR.NEW" "$dir/DOOR.SYS"
 )sh";
 
-void WriteServerFiles(const TempDir& dir, std::string_view serverFile = kServerFile) {
+// The server's files in dir; its path.
+std::filesystem::path WriteServerFiles(const TempDir& dir, std::string_view serverFile) {
     dir.Write("LHALL.SRV", serverFile);
     dir.Write("LHALL.CFG", "a\r\nb\r\nc\r\nd\r\n0\r\n");
     dir.Write("LHALL.DAT",
               "Child door\r\nbash child.sh\r\n"
               "Long door\r\nprintf 'READY\\r\\n'; exec sleep 300\r\n");
     dir.Write("child.sh", kChildDoor);
+    return dir.path();
 }
 
-std::map<std::string, std::string> ServiceEnv(const TempDir& dir) {
-    return {{"HNGWRK_RUN", dir.File("run")}};
-}
+// A door server in a directory of its own, behind the socket service, its run directory
+// (node locks, node sockets, the children's drop files) in dir/run.
+struct Server {
+    explicit Server(std::string_view serverFile = kServerFile)
+        : service(WriteServerFiles(dir, serverFile), {{"HNGWRK_RUN", dir.File("run")}}) {}
+    TempDir dir;
+    RloginService service;
+};
 
 // True when the process has ended (gone, or a zombie nobody has reaped yet).
 bool Gone(pid_t pid) {
@@ -106,9 +113,7 @@ bool MenuBack(RloginClient& caller) {
 }
 
 TEST(DoorServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
+    Server server;
     struct Case {
         std::string_view name, clientUser, serverUser, shown;
     };
@@ -119,7 +124,7 @@ TEST(DoorServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        RloginClient caller(service.port());
+        RloginClient caller(server.service.port());
         caller.Handshake(c.clientUser, c.serverUser, "ansi-bbs/38400");
         ASSERT_TRUE(caller.WaitForText("WHICH?(Q to quit)")) << caller.screen().Text();
         EXPECT_EQ(caller.bytes()[0], '\0');
@@ -129,16 +134,14 @@ TEST(DoorServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
         caller.Send("Q\r");
         EXPECT_TRUE(caller.WaitForClose());
     }
-    const std::string log = service.Log();
+    const std::string log = server.service.Log();
     EXPECT_NE(log.find("(board FB): Al^Bob@x Doe on node 100"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret-fb"), std::string::npos) << log;
     EXPECT_EQ(log.find("gs-key"), std::string::npos) << log;
 }
 
 TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
+    Server server;
     struct Case {
         std::string_view name;
         std::string send;
@@ -165,7 +168,7 @@ TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        RloginClient caller(service.port());
+        RloginClient caller(server.service.port());
         caller.Send(c.send);
         EXPECT_TRUE(caller.WaitForClose(std::chrono::seconds(20)));
         EXPECT_EQ(caller.bytes().find("WHICH?"), std::string::npos);
@@ -174,18 +177,17 @@ TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
         } else {
             EXPECT_EQ(caller.bytes(), std::string(1, '\0') + std::string(c.callerReads) + "\r\n");
         }
-        EXPECT_TRUE(WaitUntil([&] { return service.Log().find(c.logSays) != std::string::npos; }))
-            << service.Log();
+        EXPECT_TRUE(WaitUntil([&] { return server.service.Log().find(c.logSays) != std::string::npos; }))
+            << server.service.Log();
     }
-    const std::string log = service.Log();
+    const std::string log = server.service.Log();
     EXPECT_NE(log.find("rlogin from 127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("wrong"), std::string::npos) << log;
     EXPECT_EQ(log.find("gs-key"), std::string::npos) << log;
 
     // A peer the allow list leaves out.
-    TempDir other;
-    WriteServerFiles(other, std::string(kServerFile) + "allow,10.1.2.3\r\nallow,::2\r\n");
-    RloginService guarded(other.path(), ServiceEnv(other));
+    Server other(std::string(kServerFile) + "allow,10.1.2.3\r\nallow,::2\r\n");
+    RloginService& guarded = other.service;
     RloginClient caller(guarded.port());
     caller.Handshake("Jane Roe", "s3cret-fb", "ansi/38400");
     EXPECT_TRUE(caller.WaitForClose());
@@ -196,10 +198,8 @@ TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
 }
 
 TEST(DoorServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
-    RloginClient caller(service.port());
+    Server server;
+    RloginClient caller(server.service.port());
     caller.Handshake("Jane Roe", "s3cret-fb", "xterm-256color/38400");
     ASSERT_TRUE(caller.WaitForText("WHICH?(Q to quit)")) << caller.screen().Text();
     caller.Send("1\r");
@@ -213,7 +213,7 @@ TEST(DoorServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
     caller.Send("k");
     ASSERT_TRUE(caller.WaitForText("GOT k")) << caller.screen().Text();
     ASSERT_TRUE(MenuBack(caller)) << caller.screen().Text();
-    EXPECT_FALSE(std::filesystem::exists(dir.File("run/node100.door")));
+    EXPECT_FALSE(std::filesystem::exists(server.dir.File("run/node100.door")));
 
     // The minutes the child wrote back are the caller's now.
     caller.Send("1\r");
@@ -228,10 +228,8 @@ TEST(DoorServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
 }
 
 TEST(DoorServer, XtrnRunsThatEntryAndEndsTheCall) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
-    RloginClient caller(service.port());
+    Server server;
+    RloginClient caller(server.service.port());
     caller.Handshake("Jane Roe", "s3cret-fb", "xtrn=1/38400");
     ASSERT_TRUE(caller.WaitForText("CHILD Jane Roe [FB]")) << caller.screen().Text();
     caller.Send("x");
@@ -241,26 +239,24 @@ TEST(DoorServer, XtrnRunsThatEntryAndEndsTheCall) {
 }
 
 TEST(DoorServer, TwentyCallersGetTwentyNodesAllFreeAfterAMassHangUp) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
+    Server server;
     std::vector<std::unique_ptr<RloginClient>> callers;
     for (int i = 0; i < 20; ++i) {
-        callers.push_back(std::make_unique<RloginClient>(service.port()));
+        callers.push_back(std::make_unique<RloginClient>(server.service.port()));
         callers.back()->Handshake("Caller " + std::to_string(i), "s3cret-fb", "ansi/38400");
     }
     for (auto& c : callers) ASSERT_TRUE(c->WaitForText("WHICH?(Q to quit)")) << c->screen().Text();
     std::set<int> nodes;
     const std::regex onNode(R"(\(board FB\): Caller \d+ on node (\d+))");
-    const std::string log = service.Log();
+    const std::string log = server.service.Log();
     for (std::sregex_iterator it(log.begin(), log.end(), onNode), end; it != end; ++it)
         nodes.insert(std::stoi((*it)[1]));
     EXPECT_EQ(nodes.size(), 20u) << log;
     EXPECT_EQ(*nodes.begin(), 100);
     EXPECT_EQ(*nodes.rbegin(), 119);
-    for (int node = 100; node <= 119; ++node) EXPECT_FALSE(NodeFree(dir, node)) << node;
+    for (int node = 100; node <= 119; ++node) EXPECT_FALSE(NodeFree(server.dir, node)) << node;
 
-    RloginClient oneTooMany(service.port());
+    RloginClient oneTooMany(server.service.port());
     oneTooMany.Handshake("Late Caller", "s3cret-fb", "ansi/38400");
     EXPECT_TRUE(oneTooMany.WaitForClose());
     EXPECT_EQ(oneTooMany.bytes(), std::string(1, '\0') + "All nodes are busy\r\n");
@@ -268,30 +264,28 @@ TEST(DoorServer, TwentyCallersGetTwentyNodesAllFreeAfterAMassHangUp) {
     for (auto& c : callers) c->HangUp();
     EXPECT_TRUE(WaitUntil([&] {
         for (int node = 100; node <= 119; ++node)
-            if (!NodeFree(dir, node)) return false;
+            if (!NodeFree(server.dir, node)) return false;
         return true;
     }));
     EXPECT_TRUE(WaitUntil([&] {
-        for (pid_t door : ChildrenOf(service.pid()))
+        for (pid_t door : ChildrenOf(server.service.pid()))
             if (!Gone(door)) return false;
         return true;
     }));
 }
 
 TEST(DoorServer, HangUpEndsTheDoorAndItsChildWithinTwoSeconds) {
-    TempDir dir;
-    WriteServerFiles(dir);
-    RloginService service(dir.path(), ServiceEnv(dir));
-    RloginClient caller(service.port());
+    Server server;
+    RloginClient caller(server.service.port());
     caller.Handshake("Jane Roe", "s3cret-fb", "ansi/38400");
     ASSERT_TRUE(caller.WaitForText("WHICH?(Q to quit)"));
     caller.Send("2\r");
     ASSERT_TRUE(caller.WaitForText("READY"));
     std::vector<pid_t> tree;
-    Descendants(service.pid(), tree);
+    Descendants(server.service.pid(), tree);
     ASSERT_TRUE(WaitUntil([&] {
         tree.clear();
-        Descendants(service.pid(), tree);
+        Descendants(server.service.pid(), tree);
         for (pid_t p : tree) {
             std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
             std::string name;
@@ -309,8 +303,8 @@ TEST(DoorServer, HangUpEndsTheDoorAndItsChildWithinTwoSeconds) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - hungUp);
     EXPECT_LT(took.count(), 2000);
-    EXPECT_TRUE(NodeFree(dir, 100));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("run/node100.door")));
+    EXPECT_TRUE(NodeFree(server.dir, 100));
+    EXPECT_FALSE(std::filesystem::exists(server.dir.File("run/node100.door")));
 }
 
 }  // namespace
