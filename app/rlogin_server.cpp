@@ -92,8 +92,11 @@ std::string SpeedText(std::string_view speed) {
 
 }  // namespace
 
-bool IsRloginCommand(const std::vector<std::string>& args) {
-    return args.size() == 2 && args[0] == "--rlogin";
+hw::DoorCommand RloginCommand() {
+    return {"--rlogin", [](const std::vector<std::string>& rest) -> std::optional<int> {
+                if (rest.size() != 1) return std::nullopt;
+                return RunRloginServer(rest[0]);
+            }};
 }
 
 bool AnsiTerminalType(std::string_view type) {
@@ -146,7 +149,7 @@ void FillServedCaller(hw::Door& door, const ServedCallerName& caller, const Rlog
     hw::lines::StampLogonNow(door);
 }
 
-int RunRloginServer(const std::vector<std::string>& args) {
+int RunRloginServer(const std::string& serverFile) {
     // Every byte of an rlogin line is the caller's, for the menu and for its children.
     ::setenv("HNGWRK_TELNET", "off", 1);
     const std::string peer = PeerText(STDIN_FILENO);
@@ -162,7 +165,7 @@ int RunRloginServer(const std::vector<std::string>& args) {
 
     ServerFile file;
     try {
-        file = ReadServerFile(args[1]);
+        file = ReadServerFile(serverFile);
     } catch (const ServerFileError& e) {
         Log(from + " refused: " + e.why);
         return Refuse(kUnavailable) + 1;

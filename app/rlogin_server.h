@@ -12,14 +12,17 @@
 #include "app/rlogin_handshake.h"
 #include "app/server_file.h"
 #include "kit/core/door.h"
+#include "kit/process/process_command.h"
 
 namespace lhall {
 
-/// True for "--rlogin LHALL.SRV" (the words after the program name).
-bool IsRloginCommand(const std::vector<std::string>& args);
+/// "--rlogin LHALL.SRV" for the kit's parser of a door program's words: the server, run
+/// in place of the door; other words after "--rlogin" go on to the door as before.
+hw::DoorCommand RloginCommand();
 
-/// Serves the connection on standard input/output; the process exit code.
-int RunRloginServer(const std::vector<std::string>& args);
+/// Serves the connection on standard input/output with the boards of serverFile; the
+/// process exit code.
+int RunRloginServer(const std::string& serverFile);
 
 /// Whether a terminal type means an ANSI terminal: ansi*, xterm*, vt1*, linux, screen*,
 /// tmux*, syncterm, pcansi, in any letter case.

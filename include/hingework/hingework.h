@@ -19,6 +19,7 @@
 #include "kit/core/session/start_door.h"
 #include "kit/console/answers.h"
 #include "kit/console/input_line.h"
+#include "kit/console/node_messages.h"
 #include "kit/console/page_sysop.h"
 #include "kit/console/status_lines.h"
 #include "kit/display/clreol.h"

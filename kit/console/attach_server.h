@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/console/attach_socket.h"
 #include "kit/console/keys.h"
 #include "kit/console/text_screen.h"
 #include "kit/core/clock.h"
@@ -76,6 +77,10 @@ public:
     /// The real console's notice, and a line below the watchers' picture.
     void Notice(std::string_view line) override;
 
+    /// Lines other nodes sent, kept until line input shows them; more are dropped.
+    static constexpr size_t kMaxNodeMessages = 16;
+    std::string TakeNodeMessage() override;
+
 private:
     struct Watcher {
         int fd{-1};
@@ -88,6 +93,7 @@ private:
         int bellsRung{0};
         std::string pending;
         int64_t pendingSinceMs{-1};
+        attach::MessageReader inbox;  // a node message's bytes as they come
     };
 
     bool Listen();
@@ -99,6 +105,7 @@ private:
     void Send(Watcher& w, const std::string& bytes);
     void Frame(Watcher& w, const TextScreen& now);
     void TakeKeys(Watcher& w);
+    void ReadNodeMessage(Watcher& w, std::string_view bytes);
     void Sweep();
     TextScreen Snapshot() const;
     std::string Info() const;
@@ -112,6 +119,7 @@ private:
     ino_t sockIno_{0};
     std::vector<std::unique_ptr<Watcher>> watchers_;
     std::deque<std::string> keys_;
+    std::deque<std::string> nodeMessages_;
     bool suspended_{false};
     int bells_{0};
     int64_t lastFrameMs_{0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/console/hot_keys.h"
+#include "kit/console/node_messages.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/wait.h"
@@ -69,6 +70,7 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
+        ShowNodeMessages(door_);
         rec_.lastKeyTime = seconds_.Read();
         start_ = seconds_.Continuous();
         DisplayText(
@@ -77,6 +79,7 @@ public:
         startCol_ = rec_.cursorCol;
         for (;;) {
             CheckCarrierNotice(door_);
+            ShowNodeMessages(door_);  // a line from another node that came during the wait
             Outcome outcome = Pass();
             if (outcome == Outcome::Done) return;
             if (outcome == Outcome::Idle) {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "kit/core/cp437.h"
+#include "kit/core/errors.h"
 #include "kit/core/files.h"
 #include "kit/core/numbers.h"
-#include "kit/dropfiles/drop_refusal.h"
 #include "kit/dropfiles/open_drop_file.h"
 #include "kit/dropfiles/line_file.h"
 
@@ -140,8 +140,8 @@ private:
     std::string Text(std::size_t n) const { return *Utf8Text(Raw(n)); }
 
     [[noreturn]] void Refuse(std::size_t n, const std::string& why) {
-        RefuseDropFile(door_, "BBSDEV.DRP line " + Digits(static_cast<int64_t>(n)) + ": " + why,
-                       kReadLocation);
+        throw RuntimeError(err::kIllegalFunctionCall, kReadLocation,
+                           "BBSDEV.DRP line " + Digits(static_cast<int64_t>(n)) + ": " + why);
     }
 
     void Version() {

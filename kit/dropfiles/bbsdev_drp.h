@@ -1,5 +1,6 @@
 // bbsdev_drp — BBSDEV.DRP, format 1.0: 19 lines of UTF-8, read strictly; a file the door
-// cannot read as the format says is refused with a message naming the line (drop_refusal).
+// cannot read as the format says is refused: error 5 (Illegal Function Call) with a line for
+// the trap that names the file's line and what is wrong with it.
 // Nothing is written back. Which line the caller is really on follows lines 2-3 and what
 // the process holds, as for DOOR32.SYS (caller_line).
 #pragma once

@@ -55,6 +55,13 @@ const DropFormat* DropFormatForPath(std::string_view upperPath) {
     return nullptr;
 }
 
+const DropFormat* DropFormatForNamedFile(const NamedDropFile& named) {
+    const DropFormat* format = named.bbsdevFromEnvironment
+                                   ? DropFormatOfKind(static_cast<int16_t>(DropFileKind::BbsdevDrp))
+                                   : DropFormatForPath(Upper(named.path));
+    return format && format->read ? format : nullptr;
+}
+
 const DropFormat* DropFormatOfKind(int16_t kind) {
     for (const DropFormat& f : kFormats)
         if (static_cast<int16_t>(f.kind) == kind) return &f;

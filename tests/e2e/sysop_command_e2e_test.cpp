@@ -44,7 +44,7 @@ TEST_F(SysopCommand, HelpAndVersionPrintAndExitZero) {
     WriteDoorFiles(dir.path(), DoorSysLines());
     const std::pair<std::string, std::string> cases[] = {
         {"--help", "Usage: lhall DOOR.CFG [/FD]"},
-        {"-h", "lhall --check DOOR.CFG [/FD]"},
+        {"-h", "lhall --check DOOR.CFG|DROPFILE [/FD] [--line=LINE]"},
         {"--version", "Lanternhall v1.2 (Hingework 1.2)"},
     };
     for (const auto& [word, want] : cases) {
@@ -82,7 +82,7 @@ TEST_F(SysopCommand, CheckOfADoor32CallerOnASocketNamesTheDescriptor) {
     const Case cases[] = {
         {{{"HNGWRK_CHARSET", "auto"}},
          "telnet: off until the caller sends a telnet command (auto: a socket that is not TCP)",
-         "charset: auto (decided when the caller connects)"},
+         "charset: auto (decided by the probe when the caller connects)"},
         {{{"HNGWRK_TELNET", "ON"}, {"HNGWRK_CHARSET", "utf8"}}, "telnet: on (HNGWRK_TELNET=on)",
          "charset: utf8"},
     };
@@ -108,7 +108,7 @@ TEST_F(SysopCommand, CheckSaysWhyTheDoorWouldNotStart) {
         std::string why;
     };
     const Case cases[] = {
-        {"no configuration named", [] {}, {"--check"}, "no configuration file was named"},
+        {"no configuration named", [] {}, {"--check"}, "no configuration file or drop file was named"},
         {"configuration missing", [] {}, {"--check", "NONE.CFG"},
          "configuration file NONE.CFG not found"},
         {"drop file missing", [&] { dir.Write("DOOR.CFG", "GONE.SYS\r\nB\r\nS\r\nS\r\n"); },

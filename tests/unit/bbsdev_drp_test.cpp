@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/dropfiles/drop_refusal.h"
 #include "tests/support/drop_door.h"
 
 namespace hw {
@@ -170,8 +169,8 @@ TEST(BbsdevDrp, InvalidFilesAreRefusedNamingTheLine) {
         DropDoor d;
         d.Put("BBSDEV.DRP", c.bytes);
         EXPECT_EQ(d.Read(), Trapped(5, kLocation));
-        ASSERT_FALSE(d.console.notices.empty());
-        EXPECT_EQ(d.console.notices.front(), c.message);
+        EXPECT_TRUE(d.console.NoticeSaid(c.message)) << "the trap's line under its text";
+        EXPECT_TRUE(d.ScreenShows(c.message.substr(0, 80)));
     }
 }
 

@@ -352,7 +352,8 @@ TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
         EXPECT_TRUE(s.ScreenShows(
             "Configuration error!  You must specify the path to one of the following:"));
         EXPECT_TRUE(s.ScreenShows("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
-        EXPECT_TRUE(s.ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"));
+        EXPECT_TRUE(s.ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,"));
+        EXPECT_TRUE(s.ScreenShows("CHAIN.TXT or BBSDEV.DRP"));
         EXPECT_GE(s.clock.NowMs() - start, 3 * 989);
         EXPECT_EQ(s.line.opens(), 0);
     }

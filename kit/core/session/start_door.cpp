@@ -3,6 +3,7 @@
 // the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
 #include "kit/core/session/start_door.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
+#include "kit/core/session/named_drop_file.h"
 
 namespace hw {
 
@@ -99,19 +101,19 @@ void SetLocalDefaults(Door& door) {
     console.Write("No Configuration file has been specified!");
     console.NewLine();
     console.Notice("No Configuration file has been specified!");
-    SecondLine(door, 21, "Start the door with its configuration file (DOOR.CFG [/FD]) as the first "
-                         "word, or LOCAL to test it.");
+    SecondLine(door, 21, "Start the door with DOOR.CFG [/FD], the drop file itself, or LOCAL to test it.");
     WaitAndEnd(door, 3);
 }
 
-[[noreturn]] void UnknownDropFile(Door& door, std::string_view configPath) {
+// secondLine: which word or line named the file, and that it is none of these.
+[[noreturn]] void UnknownDropFile(Door& door, const std::string& secondLine) {
     door.console.Bell();
     door.console.NewLine();
     LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
-    SecondLine(door, 0, std::string(configPath) + " line 1 names \"" +
-                            door.drop.dropFilePathAsGiven + "\", which is none of these.");
+                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,",
+                      "CHAIN.TXT or BBSDEV.DRP"});
+    SecondLine(door, 0, secondLine);
     WaitAndEnd(door, 3);
 }
 
@@ -184,11 +186,17 @@ void StartDoor(Door& door, const StartOptions& options) {
             door.hostlessCaller(door);
         } else if (cl.local) {
             SetLocalDefaults(door);
+        } else if (std::optional<NamedDropFile> named = DropFileNamed(cl, door.env)) {
+            // The drop file itself, as hosts pass it; no door configuration file.
+            if (!ReadNamedDropFile(door, *named))
+                UnknownDropFile(door, "\"" + named->path + "\" is none of these.");
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
             // GetSys takes GTUSER.BBS's port and node from configLines itself.
-            if (!GetSys(door)) UnknownDropFile(door, cl.configPathAsGiven);
+            if (!GetSys(door))
+                UnknownDropFile(door, cl.configPathAsGiven + " line 1 names \"" +
+                                          door.drop.dropFilePathAsGiven + "\", which is none of these.");
         }
 
         Complete(door);
