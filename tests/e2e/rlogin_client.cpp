@@ -162,6 +162,8 @@ void RloginClient::Pump(int timeoutMs) {
     }
     bytes_.append(buf, static_cast<size_t>(n));
     screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+    // The caller's terminal answers what asks it (a cursor report), as a real one does.
+    if (const std::string replies = screen_.TakeReplies(); !replies.empty()) Send(replies);
 }
 
 bool RloginClient::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

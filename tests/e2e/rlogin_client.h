@@ -64,7 +64,7 @@ public:
 
     /// Everything the server sent, raw (its first byte is the handshake's NUL reply).
     const std::string& bytes() const { return bytes_; }
-    /// The server's bytes after that NUL, on an 80x24 terminal.
+    /// The server's bytes after that NUL, on an 80x24 terminal that answers cursor reports.
     Screen& screen() { return screen_; }
     bool closed() const { return closed_; }
 

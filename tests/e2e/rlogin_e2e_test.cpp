@@ -56,8 +56,13 @@ std::filesystem::path WriteServerFiles(const TempDir& dir, std::string_view serv
     dir.Write("LHALL.CFG", "a\r\nb\r\nc\r\nd\r\n0\r\n");
     dir.Write("LHALL.DAT",
               "Child door\r\nbash child.sh\r\n"
-              "Long door\r\nprintf 'READY\\r\\n'; exec sleep 300\r\n");
+              "Long door\r\nprintf 'READY\\r\\n'; exec sleep 300\r\n"
+              "Sample door\r\nsh sampledoor/run.sh $LHALL_DOOR_ARGS\r\n");
     dir.Write("child.sh", kChildDoor);
+    const std::filesystem::path examples = HW_EXAMPLES_DIR;
+    std::filesystem::create_directory(dir.path() / "sampledoor");
+    for (const char* name : {"run.sh", "SAMPLE.TXT", "SAMPLE.ANS", "SAMPLE.BUL", "SAMPLE.TOP"})
+        std::filesystem::copy_file(examples / "sampledoor" / name, dir.path() / "sampledoor" / name);
     return dir.path();
 }
 
@@ -65,7 +70,8 @@ std::filesystem::path WriteServerFiles(const TempDir& dir, std::string_view serv
 // (node locks, node sockets, the children's drop files) in dir/run.
 struct Server {
     explicit Server(std::string_view serverFile = kServerFile)
-        : service(WriteServerFiles(dir, serverFile), {{"HNGWRK_RUN", dir.File("run")}}) {}
+        : service(WriteServerFiles(dir, serverFile),
+                  {{"HNGWRK_RUN", dir.File("run")}, {"HW_BIN_DIR", HW_SAMPLEDOOR_DIR}}) {}
     TempDir dir;
     RloginService service;
 };
@@ -223,6 +229,26 @@ TEST(DoorServer, EntryChildReadsTheDropFilesWrittenForItAndTalksOnTheSocket) {
     caller.Send("k");
     ASSERT_TRUE(caller.WaitForText("GOT k"));
     ASSERT_TRUE(MenuBack(caller)) << caller.screen().Text();
+    caller.Send("Q\r");
+    EXPECT_TRUE(caller.WaitForClose());
+}
+
+TEST(DoorServer, ADoorOnTheKitStartedWithTheArgumentsHandedToItTalksOnTheHandle) {
+    Server server;
+    RloginClient caller(server.service.port());
+    caller.Handshake("Jane Roe", "s3cret-fb", "ansi/38400");
+    ASSERT_TRUE(caller.WaitForText("WHICH?(Q to quit)")) << caller.screen().Text();
+    caller.Send("3\r");
+    // The sample door reads the DOOR32.SYS written for it: the caller's first name, and the
+    // probe the terminal answers on the handle.
+    ASSERT_TRUE(caller.WaitForText("Press <ENTER> to Continue")) << caller.screen().Text();
+    EXPECT_TRUE(caller.screen().Contains("Hello, Jane!")) << caller.screen().Text();
+    EXPECT_EQ(caller.bytes().find('\xff'), std::string::npos) << "no telnet on an rlogin line";
+    caller.Send("\r");
+    ASSERT_TRUE(caller.WaitForText("Your choice?")) << caller.screen().Text();
+    caller.Send("q");
+    ASSERT_TRUE(MenuBack(caller)) << caller.screen().Text();
+    EXPECT_TRUE(caller.screen().Contains("Caller: Jane Roe [FB]"));
     caller.Send("Q\r");
     EXPECT_TRUE(caller.WaitForClose());
 }
