@@ -207,6 +207,7 @@ bool AttachServer::Service() {
     epoll_event events[16];
     const int n = ::epoll_wait(epollFd_, events, 16, 0);
     const size_t before = keys_.size();
+    const size_t messagesBefore = nodeMessages_.size();
     for (int i = 0; i < n; ++i) {
         const int fd = events[i].data.fd;
         if (fd == listenFd_) {
@@ -221,7 +222,8 @@ bool AttachServer::Service() {
         if (!w.dropped && (events[i].events & EPOLLOUT)) Flush(w);
     }
     Sweep();
-    return keys_.size() > before;
+    // A line from another node wakes the door's line input as a key does: it is shown there.
+    return keys_.size() > before || nodeMessages_.size() > messagesBefore;
 }
 
 void AttachServer::Accept() {
