@@ -55,7 +55,11 @@ RloginService::RloginService(const std::filesystem::path& dir,
     : log_(dir / "service.log"), port_(FreeLoopbackPort()) {
     const std::string lhall = HW_LHALL_PATH;
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    if (!env.count("PATH")) env["PATH"] = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    // The sanitizers' settings too, so that a report of an lhall started here reaches the
+    // sanitizer run's report files.
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name); value && !env.count(name)) env[name] = value;
+    if (!env.count("PATH")) env["PATH"] = "/usr/bin:/bin";
     std::vector<std::string> argv;
     // HW_SOCKET_SERVICE=socat tries the stand-in on a machine that has both.
     const char* chosen = std::getenv("HW_SOCKET_SERVICE");
