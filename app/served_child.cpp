@@ -54,6 +54,21 @@ private:
     std::string path_;
 };
 
+// BBSDEV_DRP names the entry's file while it runs, and nothing after it (a door the sysop
+// starts later must not look for a file that is gone).
+class DropVariable {
+public:
+    DropVariable(const char* name, const std::string& value) : name_(name) {
+        ::setenv(name_, value.c_str(), 1);
+    }
+    ~DropVariable() { ::unsetenv(name_); }
+    DropVariable(const DropVariable&) = delete;
+    DropVariable& operator=(const DropVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
 // The caller's socket for the child, above descriptor 2 and inherited across exec.
 class ChildSocket {
 public:
@@ -157,7 +172,7 @@ void RunServedEntry(hw::Door& door, const std::string& runDir, const std::string
     hw::ReplaceFile(door32, Door32SysForChild(door, socket.fd()), location);
     hw::ReplaceFile(doorSys, hw::DoorSysText(door), location);
     hw::ReplaceFile(bbsdev, BbsdevDrpForChild(door, socket.fd(), door.clock.UnixSeconds()), location);
-    ::setenv("BBSDEV_DRP", bbsdev.c_str(), 1);
+    const DropVariable named("BBSDEV_DRP", bbsdev);
     RunChildProgram(door, command, door32, location);
     TakeChildMinutes(door, doorSys);
 }

@@ -93,13 +93,15 @@ ServerFile ParseServerFile(std::string_view text) {
             if (row.secret.empty()) throw ServerFileError{where + "the secret is empty"};
             std::optional<long> m = WholeNumber(minutes, 0, INT16_MAX);
             std::optional<long> l = WholeNumber(level, 0, INT32_MAX);
-            if (!m) throw ServerFileError{where + "minutes must be 0-32767, not \"" + minutes + "\""};
-            if (!l) throw ServerFileError{where + "the level must be a number, not \"" + level + "\""};
+            // The row's own values are not quoted: in a row whose secret holds an unquoted
+            // comma, the items after the secret are pieces of it.
+            if (!m) throw ServerFileError{where + "item 3, the minutes, must be a number 0-32767"};
+            if (!l) throw ServerFileError{where + "item 4, the level, must be a number"};
             row.minutes = static_cast<int16_t>(*m);
             row.level = static_cast<int32_t>(*l);
             if (SameWord(order, "rfc")) row.order = SecretOrder::Rfc;
             else if (SameWord(order, "secret-first")) row.order = SecretOrder::SecretFirst;
-            else throw ServerFileError{where + "the order must be rfc or secret-first, not \"" + order + "\""};
+            else throw ServerFileError{where + "item 5, the order, must be rfc or secret-first"};
             for (const BoardRow& other : file.boards)
                 if (other.secret == row.secret)
                     throw ServerFileError{where + "its secret is board \"" + other.tag + "\"'s too"};

@@ -32,7 +32,8 @@ struct ServerFile {
     std::vector<std::string> allowed;  ///< peer addresses as written
 };
 
-/// A fault of the file, said for the sysop (never holding a secret).
+/// A fault of the file, said for the sysop (never holding a secret, nor an item of a board
+/// row after its tag: a secret with an unquoted comma spills into them).
 struct ServerFileError {
     std::string why;
 };

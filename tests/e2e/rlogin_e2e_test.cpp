@@ -329,6 +329,7 @@ TEST(DoorServer, HangUpEndsTheDoorAndItsChildWithinTwoSeconds) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - hungUp);
     EXPECT_LT(took.count(), 2000);
+    RecordProperty("hang_up_to_all_gone_ms", static_cast<int>(took.count()));
     EXPECT_TRUE(NodeFree(server.dir, 100));
     EXPECT_FALSE(std::filesystem::exists(server.dir.File("run/node100.door")));
 }
