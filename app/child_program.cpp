@@ -19,6 +19,7 @@
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/system_port.h"
 
 extern char** environ;
 
@@ -87,7 +88,13 @@ std::optional<hw::CommandLine> Read(const std::string& line) {
 
 }  // namespace
 
-std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir) {
+std::string ChildDoorArguments(const std::vector<std::string>& words, std::string_view workDir,
+                               int connectedFd) {
+    std::vector<std::string> args = words;
+    if (connectedFd >= 0)
+        for (std::string& w : args)
+            if (hw::Lower(w.substr(0, hw::kLineOptionPrefix.size())) == hw::kLineOptionPrefix)
+                w = std::string(hw::kLineOptionPrefix) + "fd:" + std::to_string(connectedFd);
     const std::string given = hw::JoinArguments(args);
     const std::optional<hw::CommandLine> cl = Read(given);
     if (!cl) return given;
@@ -137,7 +144,11 @@ std::string WorkingDirectory() {
 }  // namespace
 
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
-    return RunChildProgram(door, command, ChildDoorArguments(door.args, WorkingDirectory()), location);
+    // A line the door connected to itself is handed on to the child as its descriptor.
+    const auto* port = dynamic_cast<const hw::SystemSerialPort*>(&door.line);
+    const int connected = port ? port->ConnectedSocket() : -1;
+    return RunChildProgram(door, command,
+                           ChildDoorArguments(door.args, WorkingDirectory(), connected), location);
 }
 
 int RunChildProgram(hw::Door& door, const std::string& command, const std::string& doorArgs,

@@ -16,6 +16,7 @@
 #include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
+#include "kit/core/session/last_message.h"
 #include "kit/core/session/start_door.h"
 
 namespace lhall {
@@ -84,6 +85,8 @@ void ShowServedCaller(hw::Door& door, size_t entries) {
         hw::NoteCallerTerminal(door);
         if (!granted) {
             hw::DisplayText(door, kNoAccess, {.fg = 12});
+            // Seen before the host takes the screen back.
+            hw::HoldLastMessage(door);
             hw::EndDoor(door, "N");
         }
 

@@ -16,6 +16,7 @@
 #include "kit/core/version.h"
 #include "kit/core/session/end_door.h"
 #include "kit/core/session/error_trap.h"
+#include "kit/core/session/last_message.h"
 #include "kit/core/session/start_door.h"
 #include "kit/console/answers.h"
 #include "kit/console/input_line.h"

@@ -12,6 +12,7 @@
 #include "kit/console/hot_keys.h"
 #include "kit/console/node_messages.h"
 #include "kit/console/status_lines.h"
+#include "kit/core/control_codes.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/wait.h"
 #include "kit/core/session/watch.h"
@@ -21,8 +22,6 @@
 namespace hw {
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-constexpr char kEsc = 27;
 
 // The time of day as one call sees it: whole seconds made continuous across midnight, and
 // the monotonic moment each second was first seen, so that "when SecondsOfDay reaches X"

@@ -52,6 +52,10 @@ public:
     /// room, then call again, with nothing or with more to add). Gone: the caller has hung
     /// up; the queue is dropped and the notice raised, as Write does.
     virtual WriteState WriteNow(std::string_view bytes) = 0;
+    /// Bytes written and not yet taken by the other end: what the line still queues plus what
+    /// the system has not sent (a socket's unsent and unacknowledged bytes, a terminal's output
+    /// queue); 0 when it cannot tell.
+    virtual int UnsentBytes() const { return 0; }
     /// Descriptor to poll with POLLOUT for room to write; -1 when closed.
     virtual int WriteFd() const = 0;
     /// Drops what is queued and every later write: the caller stopped reading and the sysop

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "kit/console/status_lines.h"
+#include "kit/core/control_codes.h"
 #include "kit/core/numbers.h"
 #include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
@@ -14,8 +15,6 @@
 namespace hw {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr std::string_view kReset = "\x1b[0m";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
 
@@ -100,10 +99,10 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
         }
 
         std::string next = w.substr(0, headLen);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, k, bg, runBlinks);
         next.append(w, o + 1, c - o - 1);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, fg, bg, blink);
         next.append(w, c + 1);
         w = std::move(next);
@@ -190,7 +189,7 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         out += Digits(r.cursorCol);
         out += 'f';
         out += r.ansiMode ? w : plain;
-        out += kReset;
+        out += kColourReset;
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI

@@ -428,6 +428,13 @@ ssize_t StreamLine::Put(std::string_view bytes) {
     return write(writeFd_, bytes.data(), piece);
 }
 
+int StreamLine::UnsentBytes() const {
+    int inSystem = 0;
+    // TIOCOUTQ is SIOCOUTQ: a terminal's output queue, a TCP socket's bytes not yet acknowledged.
+    if (writeFd_ < 0 || ioctl(writeFd_, TIOCOUTQ, &inSystem) != 0 || inSystem < 0) inSystem = 0;
+    return static_cast<int>(std::min<std::size_t>(queued_.size(), INT32_MAX / 2)) + inSystem;
+}
+
 CallerTerminal StreamLine::Terminal() const {
     CallerTerminal t;
     t.utf8 = utf8_;

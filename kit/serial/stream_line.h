@@ -54,6 +54,7 @@ public:
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override { return writeFd_; }
+    int UnsentBytes() const override;
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }

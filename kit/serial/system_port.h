@@ -46,6 +46,7 @@ public:
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override;
+    int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
     void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,12 +33,13 @@ int FreeLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
-bool OnPath(const std::string& program) {
+// The program's full path on PATH; "" when it is not there.
+std::string OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+    return "";
 }
 
 int64_t NowMs() {
@@ -55,60 +55,48 @@ RloginService::RloginService(const std::filesystem::path& dir,
     : log_(dir / "service.log"), port_(FreeLoopbackPort()) {
     const std::string lhall = HW_LHALL_PATH;
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    // The sanitizers' settings too, so that a report of an lhall started here reaches the
-    // sanitizer run's report files.
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name); value && !env.count(name)) env[name] = value;
-    if (!env.count("PATH")) env["PATH"] = "/usr/bin:/bin";
-    std::vector<std::string> argv;
+    test::ProgramStart start;
+    // The service's own environment: the runner's, less its HNGWRK_ settings, plus env.
+    start.env = test::EnvironmentWithout("HNGWRK_");
+    for (const auto& [name, value] : env) start.env[name] = value;
     // HW_SOCKET_SERVICE=socat tries the stand-in on a machine that has both.
     const char* chosen = std::getenv("HW_SOCKET_SERVICE");
-    const bool socat = (chosen && std::string_view(chosen) == "socat") || !OnPath("systemd-socket-activate");
-    if (!socat) {
+    const std::string activator = OnPath("systemd-socket-activate");
+    if (!activator.empty() && !(chosen && std::string_view(chosen) == "socat")) {
         how_ = "systemd-socket-activate";
-        argv = {how_, "-l", listen, "-a", "--inetd"};
-        // The service passes on only the variables it is told to.
+        start.words = {activator, "-l", listen, "-a", "--inetd"};
+        // It passes on only the variables it is told to: env, PATH and the sanitizers'
+        // settings (so that a report of an lhall started here reaches the sanitizer run).
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name); value && !env.count(name)) env[name] = value;
         for (const auto& [name, value] : env) {
-            argv.push_back("-E");
-            argv.push_back(name + "=" + value);
+            start.words.push_back("-E");
+            start.words.push_back(name + "=" + value);
         }
-        argv.insert(argv.end(), {lhall, "--rlogin", "LHALL.SRV"});
+        start.words.insert(start.words.end(), {lhall, "--rlogin", "LHALL.SRV"});
     } else {
         how_ = "socat";
         // nofork: lhall gets the accepted socket itself, as from the socket service.
-        argv = {how_, "-d", "-d", "TCP-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork",
-                "EXEC:" + lhall + " --rlogin LHALL.SRV,nofork"};
+        start.words = {OnPath("socat"), "-d", "-d",
+                       "TCP-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork",
+                       "EXEC:" + lhall + " --rlogin LHALL.SRV,nofork"};
     }
     const int logFd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    start.out = start.err = logFd;
+    start.dir = dir.string();
+    service_.emplace(start);
     ::close(logFd);
     // Both services say when they listen.
     const int64_t deadline = NowMs() + kDeadline.count();
     while (Log().find("istening on") == std::string::npos) {
-        if (NowMs() > deadline || ::waitpid(pid_, nullptr, WNOHANG) == pid_)
+        if (NowMs() > deadline || service_->Wait(10))  // the service's start: its log says it
             throw std::runtime_error(how_ + " did not listen: " + Log());
-        ::poll(nullptr, 0, 10);  // the service's start: nothing here to wait on but its log
     }
 }
 
 RloginService::~RloginService() {
-    // The doors it started first, by their ids, then the service itself.
-    for (const pid_t door : ChildrenOf(pid_)) ::kill(door, SIGKILL);
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    // The doors it started first, by their ids; the service itself goes with service_.
+    for (const pid_t door : ChildrenOf(pid())) ::kill(door, SIGKILL);
 }
 
 std::string RloginService::Log() const {

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tests/e2e/door_harness.h"
+#include "tests/support/child_process.h"
 
 namespace hw::e2e {
 
@@ -28,7 +30,7 @@ public:
     RloginService& operator=(const RloginService&) = delete;
 
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return service_->pid(); }
     /// What the service and its doors wrote on standard error so far.
     std::string Log() const;
     /// Which socket service runs it: "systemd-socket-activate" or "socat".
@@ -37,8 +39,8 @@ public:
 private:
     std::filesystem::path log_;
     int port_{0};
-    pid_t pid_{-1};
     std::string how_;
+    std::optional<test::ChildProcess> service_;
 };
 
 /// One caller of a remote board.

@@ -1,6 +1,8 @@
 // caller_terminal_test — the one decision on the caller's terminal: the charset rule's order,
 // the size's order, the drop file's graphics word, and a UTF-8 caller's first key in a door
 // that never runs graphics detection.
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -83,6 +85,26 @@ TEST(CallerTerminal, SizeOrder) {
         NoteCallerTerminal(s.door);
         EXPECT_EQ(s.rec().terminalColumns, c.cols);
         EXPECT_EQ(s.rec().terminalRows, c.rows);
+    }
+}
+
+// The caller on a real pty the host sized: the line's own window size reaches the record
+// when nothing else says one; the drop file's size comes first.
+TEST(CallerTerminal, ThePtysOwnWindowSize) {
+    for (bool dropSays : {false, true}) {
+        SCOPED_TRACE(dropSays ? "the drop file says 132x50" : "nothing else says");
+        test::DoorRig<test::LineKind::Pty> rig({.openLine = true});
+        winsize ws{};
+        ws.ws_col = 100;
+        ws.ws_row = 30;
+        ASSERT_EQ(::ioctl(rig.line.pty.master(), TIOCSWINSZ, &ws), 0);
+        if (dropSays) {
+            rig.door.drop.terminal.columns = 132;
+            rig.door.drop.terminal.rows = 50;
+        }
+        DecideCallerTerminal(rig.door);
+        EXPECT_EQ(rig.rec().terminalColumns, dropSays ? 132 : 100);
+        EXPECT_EQ(rig.rec().terminalRows, dropSays ? 50 : 30);
     }
 }
 
