@@ -22,6 +22,8 @@ void ShowWriteBackError(Door& door) {
 
 void PutSys(Door& door) {
     Guard(door, [&] {
+        // A caller who came without a host was read from no drop file: none to write back.
+        if (door.hostlessCaller) return;
         const DropFormat* format = DropFormatOfKind(door.rec.dropFileKind);
         if (!format) {
             ShowWriteBackError(door);

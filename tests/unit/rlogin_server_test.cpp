@@ -15,6 +15,7 @@
 #include "app/server_file.h"
 #include "kit/core/hngwrk.h"
 #include "kit/dropfiles/door_sys.h"
+#include "kit/dropfiles/putsys.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/drop_door.h"
 
@@ -221,6 +222,16 @@ TEST(RloginServer, TheCallerRecordComesFromTheHandshakeAndTheBoard) {
     FillServedCaller(plain.door, {&board, "Sam"}, {"", "", "dumb", "fast"}, 100);
     EXPECT_EQ(plain.rec().ansiMode, 0);
     EXPECT_EQ(plain.rec().baudText, "38400");
+}
+
+TEST(RloginServer, ACallerWithoutAHostHasNoDropFileToWriteBack) {
+    for (bool hostless : {true, false}) {
+        SCOPED_TRACE(hostless ? "without a host" : "kind 0 from a host");
+        hw::test::DoorRig<> rig;
+        if (hostless) rig.door.hostlessCaller = [](hw::Door&) {};
+        rig.Run([&] { hw::PutSys(rig.door); });
+        EXPECT_EQ(rig.ScreenShows("Error writing System File!!"), !hostless);
+    }
 }
 
 TEST(NodePool, TakesTheLowestFreeNodeAndGivesItBack) {

@@ -105,7 +105,7 @@ void EndDoor(Door& door, std::string_view how) {
             // Behind a console nobody watches no status refresh has kept the minutes up to
             // date; they are worked out now, as the refresh would have.
             if (!door.console.Watched()) RefreshTimes(door);
-            if (!door.hostlessCaller) PutSys(door);
+            PutSys(door);
             if (rec.hangUpAfterExit == 1) Farewell(door);
         }
 
