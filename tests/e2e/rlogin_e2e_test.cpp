@@ -146,6 +146,25 @@ TEST(DoorServer, BoardWithItsSecretSeesTheMenuWithItsCallersName) {
     EXPECT_EQ(log.find("gs-key"), std::string::npos) << log;
 }
 
+TEST(DoorServer, TheNodeIsListedAndAttachedAsAnyDoorsIs) {
+    Server server;
+    RloginClient caller(server.service.port());
+    caller.Handshake("Jane Roe", "s3cret-fb", "ansi/38400");
+    ASSERT_TRUE(caller.WaitForText("WHICH?(Q to quit)")) << caller.screen().Text();
+    const std::map<std::string, std::string> env{{"HNGWRK_RUN", server.dir.File("run")}};
+    DoorRun list(server.dir.path(), DoorOptions{{"--list"}, false, env});
+    ASSERT_EQ(list.WaitExit(), 0);
+    ASSERT_TRUE(list.local().Contains("Jane Roe [FB]")) << list.local().Text();
+    EXPECT_NE(list.local().Row(list.local().FindRow("Jane Roe [FB]")).find("100"), std::string::npos)
+        << list.local().Text();
+    // The sysop looks in on node 100 and sees the caller's menu and name.
+    DoorRun sysop(server.dir.path(), DoorOptions{{"--attach", "100"}, false, env});
+    ASSERT_TRUE(sysop.WaitForLocal("Caller: Jane Roe [FB]")) << sysop.local().Text();
+    EXPECT_TRUE(sysop.local().Contains("WHICH?(Q to quit)"));
+    caller.Send("Q\r");
+    EXPECT_TRUE(caller.WaitForClose());
+}
+
 TEST(DoorServer, RefusedConnectionsSeeNothingOfTheMenu) {
     Server server;
     struct Case {
