@@ -90,11 +90,17 @@ std::optional<hw::CommandLine> Read(const std::string& line) {
 
 std::string ChildDoorArguments(const std::vector<std::string>& words, std::string_view workDir,
                                int connectedFd) {
-    std::vector<std::string> args = words;
-    if (connectedFd >= 0)
-        for (std::string& w : args)
-            if (hw::Lower(w.substr(0, hw::kLineOptionPrefix.size())) == hw::kLineOptionPrefix)
-                w = std::string(hw::kLineOptionPrefix) + "fd:" + std::to_string(connectedFd);
+    // A "--line=" word goes last, so the path is the first word, as the rest below takes it.
+    std::vector<std::string> args, lineWords;
+    for (const std::string& w : words) {
+        if (hw::Lower(w.substr(0, hw::kLineOptionPrefix.size())) != hw::kLineOptionPrefix)
+            args.push_back(w);
+        else if (connectedFd >= 0)
+            lineWords.push_back(std::string(hw::kLineOptionPrefix) + "fd:" + std::to_string(connectedFd));
+        else
+            lineWords.push_back(w);
+    }
+    args.insert(args.end(), lineWords.begin(), lineWords.end());
     const std::string given = hw::JoinArguments(args);
     const std::optional<hw::CommandLine> cl = Read(given);
     if (!cl) return given;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "kit/core/numbers.h"
 
@@ -73,11 +74,12 @@ bool IsDropFileName(std::string_view path) {
 }
 
 bool MentionsLocal(std::string_view upperLine) {
-    std::vector<std::string_view> words = Words(upperLine);
-    for (size_t k = 0; k < words.size(); ++k) {
-        if (IsLineOption(words[k])) continue;
-        if (k == 0 && IsDropFileName(words[k])) continue;
-        if (words[k].find("LOCAL") != std::string_view::npos) return true;
+    bool first = true;  // the first word that is no "--line=" word: the path
+    for (std::string_view word : Words(upperLine)) {
+        if (IsLineOption(word)) continue;
+        const bool path = std::exchange(first, false);
+        if (path && IsDropFileName(word)) continue;
+        if (word.find("LOCAL") != std::string_view::npos) return true;
     }
     return false;
 }

@@ -46,6 +46,8 @@ TEST(ChildDoorArguments, DropFileAndTheLineTheMenuConnected) {
               "/bbs/DOOR32.SYS --line=fd:5");
     EXPECT_EQ(ChildDoorArguments(Words{"DOOR32.SYS", "--line=tcp:127.0.0.1:7000"}, "/bbs"),
               "/bbs/DOOR32.SYS --line=tcp:127.0.0.1:7000");
+    EXPECT_EQ(ChildDoorArguments(Words{"--line=tcp:127.0.0.1:7000", "DOOR32.SYS", "/FD"}, "/bbs", 6),
+              "/bbs/DOOR32.SYS /FD --line=fd:6");
 }
 
 }  // namespace

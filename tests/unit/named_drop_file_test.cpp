@@ -56,6 +56,8 @@ TEST(CommandLine, DropFileNamedLocalAndLineOption) {
         {"--line=tcp:127.0.0.1:99 /n/DOOR32.SYS /FD", "/n/DOOR32.SYS", true, false, true,
          "tcp:127.0.0.1:99"},
         {"DOOR.CFG --LINE=/dev/fd/3", "DOOR.CFG", false, false, false, "/dev/fd/3"},
+        {"--line=tcp:localhost:23 /usr/local/n1/DOOR32.SYS", "/usr/local/n1/DOOR32.SYS", true, false,
+         false, "tcp:localhost:23"},
         {"DOOR.CFG --line=tcp:localhost:1 LOCAL", "DOOR.CFG", false, true, false, "tcp:localhost:1"},
     };
     for (const Case& c : cases) {
