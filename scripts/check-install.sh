@@ -2,7 +2,9 @@
 # check-install — the kit as a door author gets it: installs the built tree into a temporary
 # prefix, builds the sample door and the guide's hello door against that copy (once with
 # find_package, once with pkg-config) and runs each in local mode on a pty, answering its
-# prompts. Also checks that doc/door-authors.md shows hello_door as it is. Cleans up after itself.
+# prompts; builds the guide's example doors and numbers from the installed guide and runs
+# them on ptys (numbers on two nodes behind DOOR32.SYS and DOOR.SYS, with an attached sysop).
+# Also checks that doc/door-authors.md shows every example as it is. Cleans up after itself.
 # Usage: scripts/check-install.sh [build-dir]   (default: build, as `make test` leaves it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -376,11 +378,18 @@ finish_door
 grep -q "ERROR #  53  in Line 600" "$tmp/run-guide-ending-trap/HNGWRK.ERR" || fail "the trap logged nothing"
 unset HNGWRK_RUN
 
-# The door-author guide (doc/door-authors.md) shows hello_door's two files as they are.
-readme_block() {  # <file named in the marker line>: the fenced block after it
+# The door-author guide (doc/door-authors.md) shows every example it names as it is.
+guide_block() {  # <file named in the marker line>: the fenced block after it
     awk -v m="<!-- $1 -->" '$0 == m {on = 1; next} on && /^```/ {if (in_) exit; in_ = 1; next} in_' doc/door-authors.md
 }
+shown_files=$(sed -n 's/^<!-- \(examples\/[^ ]*\) -->$/\1/p' doc/door-authors.md)
 for f in examples/hello_door/hello_door.cpp examples/hello_door/CMakeLists.txt; do
-    diff -u "$f" <(readme_block "$f") >"$tmp/readme.diff" || { cat "$tmp/readme.diff" >&2; fail "doc/door-authors.md does not show $f as it is"; }
+    grep -qx "$f" <<<"$shown_files" || fail "doc/door-authors.md does not show $f"
+done
+for f in $shown_files; do
+    diff -u "$f" <(guide_block "$f") >"$tmp/guide.diff" || { cat "$tmp/guide.diff" >&2; fail "doc/door-authors.md does not show $f as it is"; }
+done
+for f in examples/guide/*.cpp; do
+    grep -qx "$f" <<<"$shown_files" || fail "doc/door-authors.md does not show $f"
 done
 step "all good"

@@ -44,6 +44,11 @@ struct DropFileState {
     std::string userFilePath;             ///< the PCBoard user file on disk
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
     DropTerminalWord terminal;            ///< the caller's terminal as the drop file says it
+    /// The file the write-back may replace: device and inode of what openedPath named (a
+    /// link followed) when it was read, or when the door last took it as its own; both 0
+    /// when unknown.
+    uint64_t ownDevice{0};
+    uint64_t ownInode{0};
 };
 
 /// What the kit knows of the caller's screen, so that compact output can leave out what it
@@ -114,6 +119,8 @@ public:
     /// The sysop ended the call with the end key while the caller's line was stalled: the
     /// between-steps check ends the door, and the line sends nothing more.
     bool endAfterStall{false};
+    /// The sysop has used the end key: the closing lines it writes wait for no stalled line.
+    bool endKeyUsed{false};
 
     /// Chats the sysop has started in this door: PageSysop tells by it whether one began.
     int chatsHeld{0};

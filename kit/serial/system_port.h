@@ -47,6 +47,9 @@ public:
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override;
     int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
+    int64_t StallLimitMs() const override {
+        return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
+    }
     void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
