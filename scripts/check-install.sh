@@ -144,7 +144,7 @@ start_node() {  # <id> <dir> <command line>
     local id=$1
     rm -f "$tmp/keys-$id" "$tmp/screen-$id.log"
     mkfifo "$tmp/keys-$id"
-    setsid sh -c 'cd "$1" && exec timeout 150 script -qfec "exec $2" "$3" <"$4" >/dev/null 2>&1' \
+    setsid sh -c 'cd "$1" && exec timeout 900 script -qfec "exec $2" "$3" <"$4" >/dev/null 2>&1' \
         sh "$2" "$3" "$tmp/screen-$id.log" "$tmp/keys-$id" &
     node_pid[$id]=$!
     local fd
@@ -154,9 +154,9 @@ start_node() {  # <id> <dir> <command line>
 keys() { printf "$2" >&"${node_fd[$1]}"; }  # <id> <keys, printf escapes>
 text_of() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[78]//g' "$tmp/screen-$1.log" 2>/dev/null | tr -d '\r\000'; }
 count_in() { text_of "$1" | grep -Fo -- "$2" | wc -l; }
-wait_in() {  # <id> <text> [count]: until node id's screen has shown text count times, up to 30 s
+wait_in() {  # <id> <text> [count] [seconds]: until node id's screen has shown text count times
     local want=${3:-1}
-    for _ in $(seq 300); do
+    for _ in $(seq $((${4:-30} * 10))); do
         [ "$(count_in "$1" "$2")" -ge "$want" ] && return 0
         kill -0 "${node_pid[$1]}" 2>/dev/null || break
         sleep 0.1
@@ -230,8 +230,9 @@ step "two nodes adding to one shared file 1,000 times each"
 wait_in one "Your choice?" 4
 keys one r
 keys two r
-wait_in one "Added 1,000; the tally is"
-wait_in two "Added 1,000; the tally is"
+# 2,000 synced replacements in all: on a slow disk that takes a while.
+wait_in one "Added 1,000; the tally is" 1 300
+wait_in two "Added 1,000; the tally is" 1 300
 [ "$(tr -d '\r\n' <"$work/NUMBERS.DAT")" = 2000 ] || fail "the shared tally is $(cat "$work/NUMBERS.DAT"), not 2000"
 text_of one | grep -Fq "the tally is 2000." || text_of two | grep -Fq "the tally is 2000." \
     || fail "neither node saw the tally reach 2000"

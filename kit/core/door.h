@@ -111,6 +111,11 @@ public:
     /// default. The process wiring publishes the console for the caller's node here.
     std::function<void(Door&)> started;
 
+    /// Set for a caller who came without a host (a door server's own caller): start-up
+    /// fills the record's caller from it in place of the command line's configuration and
+    /// drop file, and shut-down has no drop file to write back. Empty for a door a BBS starts.
+    std::function<void(Door&)> hostlessCaller;
+
     /// The sysop ended the call with the end key while the caller's line was stalled: the
     /// between-steps check ends the door, and the line sends nothing more.
     bool endAfterStall{false};

@@ -60,6 +60,8 @@ bool DropFileStillOwn(const Door& door, std::string& why) {
 
 void PutSys(Door& door) {
     Guard(door, [&] {
+        // A caller who came without a host was read from no drop file: none to write back.
+        if (door.hostlessCaller) return;
         const DropFormat* format = DropFormatOfKind(door.rec.dropFileKind);
         if (!format) {
             ShowWriteBackError(door);

@@ -138,9 +138,17 @@ TEST_P(DropFileFormat, ReadAtTheStartAndWrittenBackAtQ) {
 // The drop file itself named on the command line, in a directory called local (no local
 // test for that): no DOOR.CFG, the same caller, the same write-back. GTUSER.BBS takes its
 // port and node from DOOR.CFG, so it is never named directly.
-TEST_P(DropFileFormat, NamedOnTheCommandLineInADirectoryCalledLocal) {
+class NamedDropFile : public ::testing::TestWithParam<Format> {};
+
+std::vector<Format> FormatsNamedDirectly() {
+    std::vector<Format> named;
+    for (const Format& f : Formats())
+        if (f.configMore.empty()) named.push_back(f);
+    return named;
+}
+
+TEST_P(NamedDropFile, OnTheCommandLineInADirectoryCalledLocal) {
     const Format& f = GetParam();
-    if (!f.configMore.empty()) GTEST_SKIP() << f.file << " needs DOOR.CFG";
     test::TempDir dir;
     std::filesystem::create_directories(dir.File("usr/local/node1"));
     const std::string drop = "usr/local/node1/" + f.file;
@@ -159,6 +167,8 @@ TEST_P(DropFileFormat, NamedOnTheCommandLineInADirectoryCalledLocal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DropFileFormat, ::testing::ValuesIn(Formats()),
+                         [](const ::testing::TestParamInfo<Format>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, NamedDropFile, ::testing::ValuesIn(FormatsNamedDirectly()),
                          [](const ::testing::TestParamInfo<Format>& i) { return i.param.name; });
 
 }  // namespace
