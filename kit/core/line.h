@@ -31,6 +31,12 @@ public:
     /// Releases the line without hanging up the caller.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    /// Whether closing the line and opening it again after a while means anything: true only
+    /// for a serial device the door opened by path (a character device that is not a pty),
+    /// where a driver or modem may stall on a line left idle. An inherited descriptor, a pipe,
+    /// a socket or a pty has nothing to refresh. Known from the last open, and kept while
+    /// the line is closed.
+    virtual bool RefreshesWhenIdle() const { return false; }
     /// Discards received, unread bytes.
     virtual void PurgeInput() = 0;
     /// True when a byte is waiting; false (and the notice raised) when carrier is down.

@@ -34,6 +34,7 @@ public:
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
     bool IsOpen() const override { return line_ && line_->IsOpen(); }
+    bool RefreshesWhenIdle() const override { return line_ && line_->RefreshesWhenIdle(); }
     void PurgeInput() override;
     bool DataWaiting() override;
     int ReadByte() override;
