@@ -141,12 +141,16 @@ private:
                 if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
                     DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
             } else {
-                // The local key wins; a caller's character of the same pass is dropped.
-                Take(static_cast<char>(local >= 32 ? local : caller));
-                if (AnswerLength() >= Limit() && opt_.autoEnter == 1) {
-                    Complete();
-                    return Outcome::Done;
-                }
+                // The local key wins; a caller's character of the same pass is dropped. The
+                // echo and what it brings (a wrap, the line end of a full answer) reach the
+                // caller in one write.
+                bool done = false;
+                InOneWrite(door_, [&] {
+                    Take(static_cast<char>(local >= 32 ? local : caller));
+                    done = AnswerLength() >= Limit() && opt_.autoEnter == 1;
+                    if (done) Complete();
+                });
+                if (done) return Outcome::Done;
             }
         }
 

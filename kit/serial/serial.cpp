@@ -29,6 +29,10 @@ bool IsEndKey(const std::string& key) {
 // sent to the stalled line), other keys are dropped meanwhile, and half a minute without a
 // byte taken counts as the caller gone.
 void Send(Door& door, std::string_view bytes) {
+    if (door.outputHolds > 0) {
+        door.heldOutput.append(bytes);
+        return;
+    }
     SerialPort& line = door.line;
     SerialPort::WriteState state = line.WriteNow(bytes);
     int64_t deadline = door.clock.NowMs() + kStallLimitMs;
@@ -110,6 +114,18 @@ void NoteCallerTerminal(Door& door) {
 
 void SerialWriteBuilt(Door& door, std::string_view bytes) {
     Guard(door, [&] { Send(door, bytes); });
+}
+
+void SendHeldOutput(Door& door) {
+    Guard(door, [&] {
+        // Taken out first (the send may wait, and nothing it does may find the bytes again);
+        // the buffer is handed back for the next hold.
+        std::string held;
+        held.swap(door.heldOutput);
+        Send(door, held);
+        held.clear();
+        if (door.heldOutput.empty()) door.heldOutput.swap(held);
+    });
 }
 
 }  // namespace hw
