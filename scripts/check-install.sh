@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check-install — the kit as a door author gets it: installs the built tree into a temporary
-# prefix, builds the sample door and the README's hello door against that copy (once with
+# prefix, builds the sample door and the guide's hello door against that copy (once with
 # find_package, once with pkg-config) and runs each in local mode on a pty, answering its
-# prompts. Also checks that the README shows hello_door as it is. Cleans up after itself.
+# prompts. Also checks that doc/door-authors.md shows hello_door as it is. Cleans up after itself.
 # Usage: scripts/check-install.sh [build-dir]   (default: build, as `make test` leaves it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,11 +119,11 @@ for how in cmake pc; do
     finish_door
 done
 
-# The README's door-author guide shows hello_door's two files as they are.
+# The door-author guide (doc/door-authors.md) shows hello_door's two files as they are.
 readme_block() {  # <file named in the marker line>: the fenced block after it
-    awk -v m="<!-- $1 -->" '$0 == m {on = 1; next} on && /^```/ {if (in_) exit; in_ = 1; next} in_' README.md
+    awk -v m="<!-- $1 -->" '$0 == m {on = 1; next} on && /^```/ {if (in_) exit; in_ = 1; next} in_' doc/door-authors.md
 }
 for f in examples/hello_door/hello_door.cpp examples/hello_door/CMakeLists.txt; do
-    diff -u "$f" <(readme_block "$f") >"$tmp/readme.diff" || { cat "$tmp/readme.diff" >&2; fail "README.md does not show $f as it is"; }
+    diff -u "$f" <(readme_block "$f") >"$tmp/readme.diff" || { cat "$tmp/readme.diff" >&2; fail "doc/door-authors.md does not show $f as it is"; }
 done
 step "all good"

@@ -1,4 +1,4 @@
-// hello_door — the smallest whole door on the Hingework kit, as the README shows it: start-up,
+// hello_door — the smallest whole door on the Hingework kit, as the guide shows it: start-up,
 // a greeting, one question, the answer, a pause and the way back to the BBS.
 #include <string>
 
