@@ -65,7 +65,7 @@ void RunMenu(hw::Door& door) {
         hw::FlushInput(door, 0);
         hw::NoteCallerTerminal(door);
         if (!granted) {
-            hw::DisplayText(door, kNoAccess, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            hw::DisplayText(door, kNoAccess, {.fg = 12});
             hw::EndDoor(door, "N");
         }
 
@@ -75,8 +75,8 @@ void RunMenu(hw::Door& door) {
             int16_t bg = 0;
             hw::ClearScreen(door, bg);
             for (size_t k = 1; k <= entries.size(); ++k)
-                hw::DisplayText(door, MenuRowText(k, entries[k - 1].title), 13, 0, 0, 0, Row(k), 1,
-                                0, 0, 0, 0);
+                hw::DisplayText(door, MenuRowText(k, entries[k - 1].title),
+                                {.fg = 13, .row = Row(k), .col = 1});
             hw::InputLine(door, 0, kPromptSeconds, 12, 0, 0, kPrompt, 13, 0,
                           Row(entries.size() + 2), 0, 1);
             if (AsksToQuit(rec.inputText)) hw::EndDoor(door, "N");

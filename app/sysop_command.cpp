@@ -25,6 +25,7 @@
 #include "kit/core/session/session.h"
 #include "kit/core/version.h"
 #include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 #include "kit/serial/caller_line.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/line_settings.h"

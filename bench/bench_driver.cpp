@@ -37,7 +37,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
+#include "tests/support/pty_pair.h"
 
 namespace fs = std::filesystem;
 
@@ -109,14 +110,8 @@ class CallerEnd {
 public:
     static std::unique_ptr<CallerEnd> Pty() {
         auto e = std::unique_ptr<CallerEnd>(new CallerEnd);
-        e->fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (e->fd_ < 0 || ::grantpt(e->fd_) || ::unlockpt(e->fd_)) Die("posix_openpt");
-        char name[128];
-        if (::ptsname_r(e->fd_, name, sizeof name)) Die("ptsname");
-        e->slavePath_ = name;
-        // Keep one slave open so the master reports no hang-up before the door opens it.
-        e->keep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ::fcntl(e->fd_, F_SETFL, O_NONBLOCK | O_RDWR);
+        e->pty_.emplace();
+        e->fd_ = e->pty_->master();
         return e;
     }
     static std::unique_ptr<CallerEnd> Tcp(int& doorSide) {
@@ -141,12 +136,16 @@ public:
     }
     ~CallerEnd() { Close(); }
     void Close() {
-        if (keep_ >= 0) ::close(keep_);
-        if (fd_ >= 0) ::close(fd_);
-        keep_ = fd_ = -1;
+        if (pty_) {
+            pty_->CloseSlave();
+            pty_->CloseMaster();
+        } else if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
     }
     int fd() const { return fd_; }
-    const std::string& slavePath() const { return slavePath_; }
+    const std::string& slavePath() const { return pty_->slavePath(); }
     std::string& received() { return received_; }
 
     void Send(std::string_view bytes) {
@@ -188,9 +187,10 @@ public:
 
 private:
     CallerEnd() = default;
+    // A pty (its master is fd_; the pair keeps one slave open, so the master reports no
+    // hang-up before the door has opened its side), or else a socket.
+    std::optional<hw::test::PtyPair> pty_;
     int fd_{-1};
-    int keep_{-1};
-    std::string slavePath_;
     std::string received_;
 };
 
@@ -242,61 +242,36 @@ public:
     Door(Kind kind, const fs::path& dir, CallerEnd& line, int tcpSide = -1,
          std::vector<std::string> wrapper = {}, std::vector<std::string> extraEnv = {})
         : kind_(kind), line_(line) {
-        std::vector<std::string> words = wrapper;
-        words.push_back(kind == Kind::Lhall ? gProgs.lhall : gProgs.floor);
+        hw::test::ProgramStart start;
+        start.words = wrapper;
+        start.words.push_back(kind == Kind::Lhall ? gProgs.lhall : gProgs.floor);
         if (kind == Kind::Lhall) {
-            words.push_back("DOOR.CFG");
-            if (tcpSide >= 0) words.push_back("/FD");
+            start.words.push_back("DOOR.CFG");
+            if (tcpSide >= 0) start.words.push_back("/FD");
         }
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "HNGWRK_", 7) != 0) env.emplace_back(*e);
-        if (tcpSide < 0) env.push_back("HNGWRK_COM1=" + line.slavePath());
+        start.env = hw::test::EnvironmentWithout("HNGWRK_");
+        if (tcpSide < 0) start.env["HNGWRK_COM1"] = line.slavePath();
         // Each run's node socket in its own directory, where a watcher finds it.
-        env.push_back("HNGWRK_RUN=" + (dir / "run").string());
-        if (kind == Kind::Lhall) env.insert(env.end(), gLhallEnv.begin(), gLhallEnv.end());
-        for (std::string& e : extraEnv) env.push_back(std::move(e));
-        std::vector<char*> argv, envp;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (auto& w : env) envp.push_back(w.data());
-        envp.push_back(nullptr);
-        std::string cwd = dir.string();
-        int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        startNs_ = NowNs();
-        pid_ = ::fork();
-        if (pid_ < 0) Die("fork");
-        if (pid_ == 0) {
-            // No sysop terminal: the console is headless, as on an unattended node.
-            ::setsid();
-            if (gDoorCpu >= 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(gDoorCpu, &one);
-                ::sched_setaffinity(0, sizeof one, &one);
-            }
-            int io = tcpSide >= 0 ? tcpSide : devnull;
-            ::dup2(io, 0);
-            ::dup2(io, 1);
-            ::dup2(devnull, 2);
-            ::close_range(3, ~0U, 0);
-            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
+        start.env["HNGWRK_RUN"] = (dir / "run").string();
+        if (kind == Kind::Lhall)
+            for (const std::string& e : gLhallEnv) hw::test::SetVariable(start.env, e);
+        for (const std::string& e : extraEnv) hw::test::SetVariable(start.env, e);
+        start.dir = dir.string();
+        // No sysop terminal: the console is headless, as on an unattended node.
+        start.in = start.out = tcpSide;
+        start.cpu = gDoorCpu;
+        try {
+            child_.emplace(start);
+        } catch (const std::exception& e) {
+            Die(e.what());
         }
-        ::close(devnull);
         if (tcpSide >= 0) ::close(tcpSide);
-        exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     }
-    ~Door() {
-        if (!ended_) {
-            ::kill(pid_, SIGKILL);
-            Reap(-1);
-        }
-        if (exitFd_ >= 0) ::close(exitFd_);
+    pid_t pid() const { return child_->pid(); }
+    int64_t startNs() const {
+        using namespace std::chrono;
+        return duration_cast<nanoseconds>(child_->startedAt().time_since_epoch()).count();
     }
-    pid_t pid() const { return pid_; }
-    int64_t startNs() const { return startNs_; }
     Kind kind() const { return kind_; }
 
     // Waits for the program's prompt (the floor's menu ends with the same one).
@@ -306,22 +281,11 @@ public:
 
     // Waits for the end; returns whether it ended within the time and fills the usage.
     bool Reap(int timeoutMs, rusage* usage = nullptr) {
-        if (ended_) return true;
-        if (timeoutMs >= 0) {
-            pollfd p{exitFd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return false;
-        }
-        int status = 0;
-        rusage ru{};
-        while (::wait4(pid_, &status, 0, &ru) < 0 && errno == EINTR) {
-        }
-        if (usage) *usage = ru;
-        ended_ = true;
-        return true;
+        return child_->Wait(timeoutMs, usage).has_value();
     }
     // The time the door ended at, as seen through its pidfd (ns); -1 when not within timeout.
     int64_t WaitEndNs(int timeoutMs) {
-        pollfd p{exitFd_, POLLIN, 0};
+        pollfd p{child_->exitFd(), POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0) return -1;
         return NowNs();
     }
@@ -329,10 +293,7 @@ public:
 private:
     Kind kind_;
     CallerEnd& line_;
-    pid_t pid_{-1};
-    int exitFd_{-1};
-    bool ended_{false};
-    int64_t startNs_{0};
+    std::optional<hw::test::ChildProcess> child_;  ///< ended by its pid if still running
 };
 
 // ---------------------------------------------------------------- the table
@@ -641,21 +602,14 @@ PerKey MeasurePerKey(Kind kind, Transport how, bool burst, std::vector<std::stri
     if (!door.WaitPrompt()) Die("no prompt");
     line->ReadSome(50);
     fs::path log = gRoot / (std::string("perkey-strace-") + Name(kind));
-    pid_t tracer = -1;
+    std::optional<hw::test::ChildProcess> tracer;
     if (!gProgs.strace.empty()) {
-        std::string pid = std::to_string(door.pid()), out = log.string();
-        char* argv[] = {gProgs.strace.data(), const_cast<char*>("-qq"), const_cast<char*>("-f"),
-                        const_cast<char*>("-e"), const_cast<char*>("signal=none"),
-                        const_cast<char*>("-p"), pid.data(), const_cast<char*>("-o"), out.data(),
-                        nullptr};
-        tracer = ::fork();
-        if (tracer == 0) {
-            int devnull = ::open("/dev/null", O_RDWR);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::execv(argv[0], argv);
-            ::_exit(127);
-        }
+        hw::test::ProgramStart start;
+        start.words = {gProgs.strace, "-qq", "-f", "-e", "signal=none", "-p",
+                       std::to_string(door.pid()), "-o", log.string()};
+        start.env = hw::test::EnvironmentWithout("");
+        start.newSession = false;
+        tracer.emplace(start);
         // Attached once the door's status names a tracer.
         for (int i = 0; i < 500; ++i) {
             if (StatusKb(door.pid(), "TracerPid:") > 0) break;
@@ -682,10 +636,9 @@ PerKey MeasurePerKey(Kind kind, Transport how, bool burst, std::vector<std::stri
     line->ReadSome(50);
     PerKey r;
     r.bytes = double(line->received().size()) / keys;
-    if (tracer > 0) {
-        ::kill(tracer, SIGINT);
-        int status = 0;
-        ::waitpid(tracer, &status, 0);
+    if (tracer) {
+        tracer->Signal(SIGINT);
+        tracer->Wait(-1);
         std::istringstream in(ReadFile(log));
         int64_t calls = 0;
         bool idle = false;
@@ -798,7 +751,7 @@ std::string FindStrace() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--lhall" && i + 1 < argc)
@@ -843,12 +796,13 @@ int main(int argc, char** argv) {
     fdLimit.rlim_cur = fdLimit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &fdLimit);
 
-    char tmpl[] = "/tmp/lhall-bench.XXXXXX";
-    if (!::mkdtemp(tmpl)) Die("mkdtemp");
+    // The scratch directory under TMPDIR (else /tmp), as every other program's.
+    std::string tmpl = (fs::temp_directory_path() / "lhall-bench.XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) Die("mkdtemp in " + fs::temp_directory_path().string());
     gRoot = tmpl;
 
     std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN),
-                 tmpl);
+                 tmpl.c_str());
 
     // 1. idle
     if (Wanted('1')) {
@@ -1024,4 +978,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(gRoot, ec);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 2;
+    }
 }

@@ -2,9 +2,7 @@
 // clock: processor time used while nobody types, and how long a caller's key takes to come
 // back as its echo. The door runs InputLine on the main thread; a second thread plays the
 // caller on the pty's other end.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/core/session/session.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -74,11 +73,8 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int keys = argc > 2 ? std::atoi(argv[2]) : 500;
 
-    int callerFd = -1, doorFd = -1;
-    if (openpty(&callerFd, &doorFd, nullptr, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
+    const hw::test::PtyPair pty;  // the caller's end is the master, the door's the slave
+    const int callerFd = pty.master(), doorFd = pty.slave();
     hw::SystemClock clock;
     hw::DescriptorLine line(clock, doorFd, doorFd);
     hw::HeadlessConsole console;
@@ -104,8 +100,8 @@ int main(int argc, char** argv) {
     std::vector<double> latencies;
     std::atomic<bool> failed{false};
     std::atomic<bool> finished{false};
-    // The caller's end never blocks in read, so a lost echo cannot hang the bench.
-    fcntl(callerFd, F_SETFL, fcntl(callerFd, F_GETFL) | O_NONBLOCK);
+    // The caller's end never blocks in read (the pair's master does not), so a lost echo
+    // cannot hang the bench.
     std::thread caller([&] {
         char drain[4096];
         while (read(callerFd, drain, sizeof drain) > 0) {

@@ -37,8 +37,8 @@ char Printable(uint8_t ch) {
 }
 
 void WriteRun(Door& door, const Run& run, int16_t newline) {
-    DisplayText(door, std::string_view(run.text), run.fg, run.bg, run.blink, 0, 0, 0, newline, 0,
-                0, 0);
+    DisplayText(door, std::string_view(run.text),
+                {.fg = run.fg, .bg = run.bg, .blink = run.blink, .newline = newline});
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void RestoreCallerView(Door& door, const CallerView& view) {
     RepaintScreen(door, view.screen);
     door.rec.cursorRow = view.row;
     door.rec.cursorCol = view.col;
-    DisplayText(door, std::string_view{}, 15, 0, 0, 0, view.row, view.col, 0, 0, 0, 0);
+    DisplayText(door, std::string_view{}, {.row = view.row, .col = view.col});
     door.rec.inputText = view.answer;
 }
 
@@ -103,8 +103,8 @@ void SysopChat(Door& door) {
         int16_t bg = 0;
         ClearScreen(door, bg);
         LocalTime began = door.clock.Local();
-        DisplayText(door, "Sysop CHAT active at " + HourMinuteText(began), 15, 0, 0, 0, rec.cursorRow,
-                    rec.cursorCol, 1, 0, 0, 0);
+        DisplayText(door, "Sysop CHAT active at " + HourMinuteText(began),
+                    {.row = rec.cursorRow, .col = rec.cursorCol, .newline = 1});
         const int startMinute = began.hour * 60 + began.minute;
         rec.chatActive = 1;
         rec.cursorRow = 3;
@@ -122,8 +122,8 @@ void SysopChat(Door& door) {
         rec.inputText.clear();
         NewLines(door, 2);
         LocalTime ended = door.clock.Local();
-        DisplayText(door, "Sysop CHAT ended at " + HourMinuteText(ended), 15, 0, 0, 0, rec.cursorRow,
-                    rec.cursorCol, 1, 0, 0, 0);
+        DisplayText(door, "Sysop CHAT ended at " + HourMinuteText(ended),
+                    {.row = rec.cursorRow, .col = rec.cursorCol, .newline = 1});
         int minutes = ended.hour * 60 + ended.minute - startMinute;
         if (minutes < 0) minutes += 1440;
         // Held at the end of the number: on top of the most time already given, turning

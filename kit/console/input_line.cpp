@@ -71,7 +71,9 @@ public:
         rec_.inputText.clear();
         rec_.lastKeyTime = seconds_.Read();
         start_ = seconds_.Continuous();
-        DisplayText(door_, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+        DisplayText(
+            door_, prompt,
+            {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
         startCol_ = rec_.cursorCol;
         for (;;) {
             CheckCarrierNotice(door_);
@@ -139,7 +141,7 @@ private:
             rec_.lastKeyTime = now;
             if (AnswerLength() >= Limit() && opt_.autoEnter != 1) {
                 if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
-                    DisplayText(door_, std::string_view{}, 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+                    DisplayText(door_, std::string_view{}, {.beep = 1});
             } else {
                 // The local key wins; a caller's character of the same pass is dropped. The
                 // echo and what it brings (a wrap, the line end of a full answer) reach the
@@ -188,8 +190,7 @@ private:
     void Take(char ch) {
         if (opt_.echo == 1) {
             rec_.rawNextWrite = 1;
-            DisplayText(door_, std::string_view(&ch, 1), opt_.echoFg, opt_.echoBg, 0, 0, 0, 0, 0, 0,
-                        0, 0);
+            DisplayText(door_, std::string_view(&ch, 1), {.fg = opt_.echoFg, .bg = opt_.echoBg});
         }
         rec_.inputText += ch;
         Wrap();
@@ -210,11 +211,16 @@ private:
         rec_.cursorCol = static_cast<int16_t>(rec_.cursorCol - static_cast<int>(line.size()) +
                                               static_cast<int>(cut));
         rec_.rawNextWrite = 1;
-        DisplayText(door_, std::string(carry.size(), ' '), opt_.echoFg, opt_.echoBg, 0, 0,
-                    rec_.cursorRow, rec_.cursorCol, 1, 0, 0, 0);
+        DisplayText(door_, std::string(carry.size(), ' '),
+                    {.fg = opt_.echoFg,
+                     .bg = opt_.echoBg,
+                     .row = rec_.cursorRow,
+                     .col = rec_.cursorCol,
+                     .newline = 1});
         rec_.rawNextWrite = 1;
-        DisplayText(door_, std::string_view(carry), opt_.echoFg, opt_.echoBg, 0, 0, rec_.cursorRow,
-                    rec_.cursorCol, 0, 0, 0, 0);
+        DisplayText(
+            door_, std::string_view(carry),
+            {.fg = opt_.echoFg, .bg = opt_.echoBg, .row = rec_.cursorRow, .col = rec_.cursorCol});
         line = carry;
     }
 
@@ -255,8 +261,7 @@ private:
             bool first = wrapPieces_.empty();
             rec_.cursorRow = static_cast<int16_t>(rec_.cursorRow - 1);
             rec_.cursorCol = static_cast<int16_t>(piece.size() + (first ? startCol_ : 1));
-            DisplayText(door_, std::string_view{}, 15, 0, 0, 0, rec_.cursorRow, rec_.cursorCol, 0, 0,
-                        0, 0);
+            DisplayText(door_, std::string_view{}, {.row = rec_.cursorRow, .col = rec_.cursorCol});
             rec_.inputText = std::move(piece);
             wrapTotal_ = 0;
             for (const std::string& p : wrapPieces_) wrapTotal_ += p.size();

@@ -65,7 +65,7 @@ void SysopShell(Door& door) {
         const CallerView view = SaveCallerView(door);
 
         NewLines(door, 1);
-        DisplayText(door, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+        DisplayText(door, "Sysop has exited to DOS ...", {.fg = 12, .newline = 1});
         NewLines(door, 1);
         con.SetWindow(1, 25);
         con.ClearWindow();
@@ -83,7 +83,7 @@ void SysopShell(Door& door) {
         int16_t bg = 0;
         ClearScreen(door, bg);
         NewLines(door, 2);
-        DisplayText(door, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+        DisplayText(door, "I'm back. Thanks for waiting!", {.fg = 11, .newline = 1, .centre = 1});
         PressEnter(door);
         RestoreCallerView(door, view);
     });

@@ -22,10 +22,10 @@ void ClrEol(Door& door, int16_t row, int16_t col, int16_t bg) {
             door.console.Write(erase);
         }
         if (!r.localMode) {
-            DisplayText(door, std::string_view(), 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+            DisplayText(door, std::string_view(), {.fg = 0, .row = row, .col = col});
             SerialWrite(door, erase);
         }
-        DisplayText(door, std::string_view(), 0, 0, 0, 0, r.cursorRow, r.cursorCol, 0, 0, 0, 0);
+        DisplayText(door, std::string_view(), {.fg = 0, .row = r.cursorRow, .col = r.cursorCol});
         door.console.SetCursor(r.cursorRow, r.cursorCol);
     });
 }

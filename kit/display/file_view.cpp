@@ -36,7 +36,8 @@ void DropTypedAheadKeys(Door& door) {
 
 void FileNotFound(Door& door) {
     NewLines(door, 1);
-    DisplayText(door, std::string_view("File not found!"), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DisplayText(door, std::string_view("File not found!"),
+                {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
     WaitSeconds(door, 2);
 }
 
@@ -69,8 +70,7 @@ void PageTextFile(Door& door, const std::vector<std::string>& lines, int16_t mod
     int page = 1;
     for (const std::string& line : lines) {
         if (mode == 2) {
-            DisplayText(door, std::string_view(line), 15, 0, 0, 0, r.cursorRow, r.cursorCol, 0, 0, 0,
-                        0);
+            DisplayText(door, std::string_view(line), {.row = r.cursorRow, .col = r.cursorCol});
         } else {
             if (r.localDisplay) {
                 door.console.SetAttr(PcAttr(15, 0));
@@ -158,7 +158,7 @@ void ShowTextFile(Door& door, std::string& name, int16_t pauseAtEnd, int16_t mod
             int16_t bg = 0;
             ClearScreen(door, bg);
         } else {
-            DisplayText(door, std::string_view(), 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+            DisplayText(door, std::string_view(), {.row = 1, .col = 1});
         }
         const std::vector<std::string> lines =
             TextFileLines(ReadWholeFile(ResolvePath(name), kLocShowTextFile));

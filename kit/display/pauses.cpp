@@ -27,8 +27,7 @@ void WipePrompt(Door& door, SavedCursor saved) {
 
 void PlainPressPrompt(Door& door) {
     if (door.rec.cursorRow < kPromptRow) NewLines(door, 1);
-    DisplayText(door, std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0,
-                0, 0);
+    DisplayText(door, std::string(27, ' ') + " Press <ENTER> to Continue ");
 }
 
 // Shows the prompt (ANSI text, or the plain one) and waits for Enter.
@@ -38,7 +37,8 @@ void PressPrompt(Door& door, std::string_view ansiText, int16_t fg, int16_t bg) 
     SavedCursor saved{r.cursorRow, r.cursorCol};
     if (ansi) {
         ClrEol(door, kPromptRow, 1, 0);
-        DisplayText(door, ansiText, fg, bg, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+        DisplayText(door, ansiText,
+                    {.fg = fg, .bg = bg, .row = kPromptRow, .col = 1, .centre = 1, .codes = 1});
     } else {
         PlainPressPrompt(door);
     }
@@ -77,12 +77,12 @@ void ContinueOrExit(Door& door) {
 
         SavedCursor saved{r.cursorRow, r.cursorCol};
         if (ansi) {
-            DisplayText(door, std::string_view(" Press (%}ENTER}) to Continue or (%}E}) to Exit "), 12,
-                        0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+            DisplayText(door, std::string_view(" Press (%}ENTER}) to Continue or (%}E}) to Exit "),
+                        {.fg = 12, .row = kPromptRow, .col = 1, .centre = 1, .codes = 1});
         } else {
             if (r.cursorRow < kPromptRow) NewLines(door, 1);
-            DisplayText(door, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0,
-                        0, 0, 0, 0, 1, 0, 0, 0);
+            DisplayText(door, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+                        {.newline = 1});
         }
         r.skipNewLine = 1;
         InputLine(door, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);

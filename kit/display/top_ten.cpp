@@ -39,8 +39,9 @@ void ShowTopTen(Door& door, std::string_view ask) {
         ClearBoth(door);
         if (Upper(ask) == "Y") {
             DisplayText(door,
-                        std::string_view("                Would you like to see the Top Ten List? [Y/n] > "),
-                        14, 0, 0, 0, 11, 1, 0, 0, 0, 0);
+                        std::string_view(
+                            "                Would you like to see the Top Ten List? [Y/n] > "),
+                        {.fg = 14, .row = 11, .col = 1});
             InputLine(door, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
             if (Upper(r.inputText) == "N") return;
         }
@@ -50,8 +51,8 @@ void ShowTopTen(Door& door, std::string_view ask) {
             const std::string bytes = ReadWholeFile(ResolvePath(pointer), kLocPointerFile);
             if (bytes.size() < kShortestPointerFile) {
                 NewLines(door, 2);
-                DisplayText(door, std::string_view("Sorry, couldn't find the Top Ten List!"), 12, 0, 0,
-                            1, 0, 0, 1, 1, 0, 0);
+                DisplayText(door, std::string_view("Sorry, couldn't find the Top Ten List!"),
+                            {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
                 PressEnter(door);
                 return;
             }
@@ -65,7 +66,7 @@ void ShowTopTen(Door& door, std::string_view ask) {
             TextFileLines(ReadWholeFile(ResolvePath(r.topTenFile), kLocListFile));
         if (list.size() < kListLines) throw RuntimeError(err::kInputPastEnd, kLocListFile);
         for (size_t i = 0; i < kListLines; ++i)
-            DisplayText(door, std::string_view(list[i]), kLineColors[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
+            DisplayText(door, std::string_view(list[i]), {.fg = kLineColors[i], .newline = 1});
         PressEnter(door);
     });
 }

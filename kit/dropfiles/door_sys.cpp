@@ -5,7 +5,7 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
-#include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 #include "kit/dropfiles/line_file.h"
 
 namespace hw {

@@ -1,8 +1,8 @@
-// getsys — the table of drop-file formats, the choice of reader and the shared open step.
-// The formats themselves live one per file beside this one; this file never parses one.
+// getsys — the table of drop-file formats and the choice of reader. The formats themselves
+// live one per file beside this one (opening the file is open_drop_file's); this file never
+// parses one and no format includes it.
 #include "kit/dropfiles/getsys.h"
 
-#include "kit/core/files.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/callinfo_bbs.h"
@@ -57,11 +57,6 @@ const DropFormat* DropFormatOfKind(int16_t kind) {
     return nullptr;
 }
 
-std::string DropPathToOpen(const Door& door) {
-    return door.drop.dropFilePathAsGiven.empty() ? door.rec.dropFilePath
-                                                 : door.drop.dropFilePathAsGiven;
-}
-
 bool GetSys(Door& door) {
     return Guard(door, [&] {
         const DropFormat* format = DropFormatForPath(Upper(door.rec.dropFilePath));
@@ -69,26 +64,6 @@ bool GetSys(Door& door) {
         door.rec.dropFileKind = static_cast<int16_t>(format->kind);
         format->read(door);
         return true;
-    });
-}
-
-std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
-    return Guard(door, [&] {
-        if (std::optional<std::string> found = FindFile(path)) {
-            // What a door killed in its write-back left beside this file goes now.
-            RemoveStaleTemporaries(*found);
-            return *found;
-        }
-        // Told on the local screen only; the caller sees nothing.
-        LocalConsole& screen = door.console;
-        screen.SetAttr(PcAttr(7, 0));
-        screen.Bell();
-        screen.SetAttr(PcAttr(12, 0));
-        screen.SetCursor(19, 20);
-        screen.Write("Error reading System File!!");
-        screen.Notice("Error reading System File!! " + std::string(path));
-        WaitSeconds(door, 4);
-        throw RuntimeError(err::kFileNotFound, location);  // to the error trap
     });
 }
 

@@ -1,10 +1,10 @@
-// getsys — chooses the drop-file reader from the end of dropFilePath and runs it; holds
-// the one table of formats that PutSys dispatches through as well. Opening a drop file
-// goes through OpenDropFile, which ends the door when the file is not there.
+// getsys — the registry of drop-file formats: chooses the reader from the end of
+// dropFilePath and runs it; holds the one table of formats that PutSys dispatches through
+// as well. The registry includes the formats, never the other way round: a format opens
+// its file through open_drop_file.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "kit/core/door.h"
@@ -14,15 +14,6 @@ namespace hw {
 /// Reads the drop file named by rec.dropFilePath. Returns false when the name matches no
 /// reader (start-up shows the configuration error).
 bool GetSys(Door& door);
-
-/// Ends the door through the error trap (53, location) with the local message when the
-/// drop file does not exist; returns the real path on disk otherwise.
-std::string OpenDropFile(Door& door, std::string_view path, int16_t location);
-
-/// The drop-file path to open: configuration line 1 as written (markers replaced, letter
-/// case kept), or dropFilePath when start-up left none. Linux names are case-sensitive,
-/// so the upper-cased dropFilePath only chooses the reader and is what the record shows.
-std::string DropPathToOpen(const Door& door);
 
 /// How a format is recognised by the end of the upper-cased drop-file path: the path ends
 /// with text, or (window > 0) its last window characters contain text.

@@ -9,7 +9,7 @@
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
 #include "kit/core/time_text.h"
-#include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 
 namespace hw::lines {
 

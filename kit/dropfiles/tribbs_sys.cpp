@@ -4,7 +4,7 @@
 #include "kit/dropfiles/tribbs_sys.h"
 
 #include "kit/core/numbers.h"
-#include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 #include "kit/dropfiles/line_file.h"
 
 namespace hw {

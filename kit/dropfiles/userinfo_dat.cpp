@@ -3,7 +3,7 @@
 #include "kit/dropfiles/userinfo_dat.h"
 
 #include "kit/dropfiles/door_sys.h"
-#include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 #include "kit/dropfiles/line_file.h"
 
 namespace hw {

@@ -7,7 +7,7 @@
 #include "kit/core/time_text.h"
 #include "kit/dropfiles/binary_locations.h"
 #include "kit/dropfiles/caller_log.h"
-#include "kit/dropfiles/getsys.h"
+#include "kit/dropfiles/open_drop_file.h"
 #include "kit/dropfiles/pcboard_dat.h"
 #include "kit/dropfiles/pcboard_sys.h"
 #include "kit/dropfiles/pcboard_user_file.h"

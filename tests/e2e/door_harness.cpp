@@ -6,8 +6,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -17,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 #ifndef HW_LHALL_PATH
 #error "HW_LHALL_PATH must name the built lhall binary"
@@ -153,78 +149,37 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
         if (errFile < 0) Fail("open stderr file");
     }
 
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        size_t eq = kv.find('=');
-        if (eq == std::string::npos || kv.rfind("HNGWRK_", 0) == 0) continue;
-        env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    test::ProgramStart start;
+    start.env = test::EnvironmentWithout("HNGWRK_");
+    start.env["TERM"] = "xterm";
+    if (callerPty_) start.env["HNGWRK_COM1"] = callerPty_->slavePath();
+    for (const auto& [k, v] : options.env) start.env[k] = v;
+    start.words = options.runAs;
+    start.words.push_back(HW_LHALL_PATH);
+    start.words.insert(start.words.end(), options.args.begin(), options.args.end());
+    start.dir = dir.string();
+    // The sysop's pty becomes the controlling terminal of the door's new session, as a login
+    // shell's terminal is (unless the door is started as from a daemon).
+    const int tty = localPty_.slave();
+    start.in = start.out = tty;
+    start.err = errFile >= 0 ? errFile : tty;
+    if (controllingTerminal) start.controllingTerminal = tty;
+    if (doorSocket >= 0) {
+        start.keep = doorSocket;
+        start.keepAs = socketAs;
     }
-    env["TERM"] = "xterm";
-    if (callerPty_) env["HNGWRK_COM1"] = callerPty_->slavePath();
-    for (const auto& [k, v] : options.env) env[k] = v;
-
-    std::vector<std::string> words = options.runAs;
-    words.push_back(HW_LHALL_PATH);
-    words.insert(words.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> envWords;
-    for (const auto& [k, v] : env) envWords.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& w : envWords) envp.push_back(w.data());
-    envp.push_back(nullptr);
-    std::string cwd = dir.string();
-    int tty = localPty_.slave();
     if (::tcgetattr(tty, &localAtStart_) != 0) Fail("tcgetattr");
-
-    pid_ = ::fork();
-    if (pid_ < 0) Fail("fork");
-    if (pid_ == 0) {
-        // Only async-signal-safe calls from here to exec. The sysop's pty becomes the
-        // controlling terminal of a new session, as a login shell's terminal is (unless
-        // the door is started as from a daemon).
-        ::setsid();
-        if (controllingTerminal) ::ioctl(tty, TIOCSCTTY, 0);
-        ::dup2(tty, 0);
-        ::dup2(tty, 1);
-        ::dup2(errFile >= 0 ? errFile : tty, 2);
-        if (doorSocket >= 0) {
-            ::dup2(doorSocket, socketAs);
-            ::close_range(3, static_cast<unsigned>(socketAs) - 1, 0);
-            ::close_range(static_cast<unsigned>(socketAs) + 1, ~0U, 0);
-        } else {
-            ::close_range(3, ~0U, 0);
-        }
-        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    child_.emplace(start);
     if (doorSocket >= 0) ::close(doorSocket);
     if (errFile >= 0) ::close(errFile);
-    exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (exitFd_ < 0) Fail("pidfd_open");
 }
 
 DoorRun::~DoorRun() {
-    if (!exitCode_ && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        Reap(true);
-    }
-    if (exitFd_ >= 0) ::close(exitFd_);
+    child_.reset();  // ended by its pid before its line goes
     if (callerSocket_ >= 0) ::close(callerSocket_);
 }
 
 int DoorRun::CallerFd() const { return callerPty_ ? callerPty_->master() : callerSocket_; }
-
-void DoorRun::Reap(bool block) {
-    int status = 0;
-    pid_t r;
-    do r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-    while (r < 0 && errno == EINTR);
-    if (r != pid_) return;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 namespace {
 
@@ -294,16 +249,16 @@ void DoorRun::Pump(int timeoutMs) {
         callerIndex = n;
         fds[n++] = {callerFd, POLLIN, 0};
     }
-    if (!exitCode_) {
+    if (!Exited()) {
         exitIndex = n;
-        fds[n++] = {exitFd_, POLLIN, 0};
+        fds[n++] = {child_->exitFd(), POLLIN, 0};
     }
     int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r <= 0) return;
     if (fds[0].revents) Drain(localPty_, local_, localBytes_);
     if (callerIndex >= 0 && fds[callerIndex].revents) DrainCaller();
     if (exitIndex >= 0 && fds[exitIndex].revents) {
-        Reap(false);
+        child_->Wait(0);
         // Whatever the door wrote before it ended is already in the ptys.
         Drain(localPty_, local_, localBytes_);
         if (callerIndex >= 0) DrainCaller();
@@ -315,7 +270,7 @@ bool DoorRun::WaitFor(const std::function<bool()>& done, std::chrono::millisecon
     for (;;) {
         Pump(0);
         if (done()) return true;
-        if (exitCode_) return false;  // it has ended and everything it wrote has been read
+        if (Exited()) return false;  // it has ended and everything it wrote has been read
         int64_t left = deadline - NowMs();
         if (left <= 0) return false;
         Pump(static_cast<int>(left));
@@ -342,8 +297,8 @@ bool DoorRun::WaitForLocal(std::string_view text, std::chrono::milliseconds limi
 }
 
 std::optional<int> DoorRun::WaitExit(std::chrono::milliseconds limit) {
-    WaitFor([&] { return exitCode_.has_value(); }, limit);
-    return exitCode_;
+    WaitFor([&] { return Exited(); }, limit);
+    return child_->exitCode();
 }
 
 void DoorRun::HangUpCaller() {

@@ -1,9 +1,10 @@
 // door_harness — runs the real lhall binary the way a BBS and a sysop would: in a temporary
 // directory, with the sysop's terminal on one pty (standard input, output and error, and the
 // controlling terminal unless the door is started as from a daemon) and the caller's line on
-// another pty named by HNGWRK_COM1 (both the tests' one PtyPair). Both masters are read into
-// libvterm screens. Waits poll the descriptors up to a deadline and never sleep; the door is
-// ended by its pid if a test leaves it running.
+// another pty named by HNGWRK_COM1 (both the tests' one PtyPair), started as the suite starts
+// every program (ChildProcess). Both masters are read into libvterm screens. Waits poll the
+// descriptors up to a deadline and never sleep; the door is ended by its pid if a test leaves
+// it running.
 //
 // Typical use:
 //     TempDir dir;  WriteDoorFiles(dir, DoorSysLines());  dir.Write("LHALL.CFG", ...);
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pty_pair.h"
 
 struct VTerm;
@@ -115,7 +117,7 @@ public:
     const std::string& localBytes() const { return localBytes_; }
     test::PtyPair& callerPty() { return *callerPty_; }
     test::PtyPair& localPty() { return localPty_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_->pid(); }
     /// The sysop terminal's settings just before the door started.
     const termios& localTermiosAtStart() const { return localAtStart_; }
 
@@ -134,7 +136,7 @@ public:
     /// Waits for the door to end: its exit code (128 + n after signal n), nullopt when it
     /// is still running at the deadline.
     std::optional<int> WaitExit(std::chrono::milliseconds limit = kDeadline);
-    bool Exited() const { return exitCode_.has_value(); }
+    bool Exited() const { return child_->exitCode().has_value(); }
 
     /// The caller hangs up: the caller pty's master is closed.
     void HangUpCaller();
@@ -146,7 +148,6 @@ private:
     void Drain(test::PtyPair& pty, Screen& screen, std::string& bytes);
     void DrainCaller();
     int CallerFd() const;
-    void Reap(bool block);
 
     test::PtyPair localPty_;
     std::optional<test::PtyPair> callerPty_;
@@ -154,11 +155,9 @@ private:
     Screen local_;
     Screen caller_;
     std::string localBytes_, callerBytes_;
-    pid_t pid_{-1};
-    int exitFd_{-1};  ///< pidfd: readable when the door has ended
-    std::optional<int> exitCode_;
     termios localAtStart_{};
     bool readCaller_{true};
+    std::optional<test::ChildProcess> child_;  ///< the door; ended by its pid if still running
 };
 
 /// A DOOR.SYS of 52 lines for a caller on COM1 with ANSI colour; change lines before

@@ -87,9 +87,11 @@ TEST_F(SampleDoorFromTheMenu, CallerSeesEveryScreenAndComesBackToTheMenu) {
     EXPECT_EQ(cyan.fg, 6);
     EXPECT_TRUE(cyan.bold);
     EXPECT_EQ(caller.FindRow("Hello, Jane!"), 4);
-    // Meanwhile the sysop's console is the child door's.
-    ASSERT_TRUE(door.WaitForLocal("Sample Door v1.0")) << door.local().Text();
-    EXPECT_TRUE(door.local().Contains("Hello, Jane!")) << door.local().Text();
+    // Meanwhile the sysop's console is the child door's (its status line comes before the
+    // text, and the caller may see the text before the sysop does: both are waited for).
+    EXPECT_TRUE(door.WaitFor([&] {
+        return door.local().Contains("Sample Door v1.0") && door.local().Contains("Hello, Jane!");
+    })) << door.local().Text();
     door.TypeCaller("\r");
 
     // 1: the news, 21 lines and the pause, then the rest and a closing pause.

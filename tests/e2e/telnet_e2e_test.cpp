@@ -195,13 +195,14 @@ TEST_F(TelnetClients, RawClientsByte255IsData) {
         ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
         ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
         const std::string target = "TCP:127.0.0.1:" + std::to_string(l.port);
-        const pid_t socat = ::fork();
-        if (socat == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::execl("/usr/bin/socat", "socat", "-", target.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        test::ProgramStart start;
+        start.words = {"/usr/bin/socat", "-", target};
+        start.env = test::EnvironmentWithout("HNGWRK_");
+        start.in = in[0];
+        start.out = out[1];
+        start.err = STDERR_FILENO;  // its complaints in the test's output
+        start.newSession = false;
+        test::ChildProcess socat(start);
         ::close(in[0]);
         ::close(out[1]);
         ::fcntl(out[0], F_SETFL, O_NONBLOCK);
@@ -229,8 +230,8 @@ TEST_F(TelnetClients, RawClientsByte255IsData) {
         }
         ::close(in[1]);
         ::close(out[0]);
-        ::kill(socat, SIGTERM);
-        ::waitpid(socat, nullptr, 0);
+        socat.Signal(SIGTERM);
+        socat.Wait(-1);
     }
 }
 

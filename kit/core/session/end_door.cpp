@@ -34,23 +34,23 @@ void Goodbye(Door& door) {
     NewLines(door, 1);
     std::string thanks = "Thank you for using ^" + rec.doorTitle + "^";
     if (ansi) {
-        DisplayText(door, thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+        DisplayText(door, thanks, {.fg = 14, .newline = 1, .centre = 1, .codes = 1});
     } else {
         std::string pad = CentringBlanks(std::string_view("Thank YOU FOR USING ").size() +
                                          rec.doorTitle.size());
-        DisplayText(door, pad + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+        DisplayText(door, pad + thanks, {.fg = 14, .newline = 1, .codes = 1});
     }
 
     NewLines(door, 1);
     std::string wait = "Please wait while |" + bbs + "| reloads.";
     if (ansi) {
-        DisplayText(door, wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+        DisplayText(door, wait, {.fg = 11, .centre = 1, .codes = 1});
     } else {
         std::string pad = CentringBlanks(std::string_view("PLEASE WAIT WHILE ").size() +
                                          bbs.size() + std::string_view(" RELOADS.").size());
-        DisplayText(door, pad + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+        DisplayText(door, pad + wait, {.fg = 11, .codes = 1});
     }
-    DisplayText(door, std::string_view(" "), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    DisplayText(door, std::string_view(" "), {.newline = 1});
 }
 
 void Farewell(Door& door) {
@@ -61,10 +61,9 @@ void Farewell(Door& door) {
     const std::string used =
         rec.minutesUsed < 0 ? Digits(rec.minutesUsed) : " " + Digits(rec.minutesUsed);
     NewLines(door, 1);
-    DisplayText(door, "Minutes Used:" + used, 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    DisplayText(door, "Minutes Used:" + used, {.fg = 11, .newline = 1});
     NewLines(door, 1);
-    DisplayText(door, "Thanks for calling, " + rec.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0,
-                0);
+    DisplayText(door, "Thanks for calling, " + rec.firstName + "!", {.fg = 10, .newline = 1});
 
     if (rec.localMode != 0) return;
     // The kit's own hang-up must not look like the caller going away.

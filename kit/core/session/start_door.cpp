@@ -121,8 +121,8 @@ void OpenCallerLine(Door& door) {
             if (rec.fossilReply != kDriverSignature) {
                 int16_t bg = 0;
                 ClearScreen(door, bg);
-                DisplayText(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0,
-                            10, 1, 1, 1, 0, 0);
+                DisplayText(door, std::string_view("Fossil driver not initialized!"),
+                            {.fg = 12, .blink = 1, .row = 10, .col = 1, .newline = 1, .centre = 1});
                 WaitSeconds(door, 5);
                 EndDoor(door, "Y");
             }

@@ -119,15 +119,15 @@ void TimeCheck(Door& door, int32_t& lastKeyTime) {
 
         if (idle > rec.inactivitySeconds) {
             NewLines(door, 2);
-            DisplayText(door, TimeoutMessage(rec.inactivitySeconds), 12, 0, 0, 1, 0, 0, 1, 1, 0,
-                        0);
+            DisplayText(door, TimeoutMessage(rec.inactivitySeconds),
+                        {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
             WaitSeconds(door, 3);
             EndDoor(door, "Y");
         }
         if (rec.minutesRemaining < 2) {
             NewLines(door, 1);
-            DisplayText(door, std::string_view("Sorry, but your time has expired!"), 12, 0, 0, 1,
-                        0, 0, 1, 1, 0, 0);
+            DisplayText(door, std::string_view("Sorry, but your time has expired!"),
+                        {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
             EndDoor(door, "Y");
         }
         door.console.SetCursor(rec.cursorRow, rec.cursorCol);
