@@ -89,6 +89,7 @@ private:
     void ScrollUp();
     void EraseCells(int from, int to);  // cell indexes, inclusive
     void CsiDispatch(uint8_t final);
+    const uint8_t* CsiOfDigits(const uint8_t* p, const uint8_t* end);
     void Sgr();
     int Param(int i, int fallback) const;
     void Utf8Byte(uint8_t b);

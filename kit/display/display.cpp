@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "kit/console/status_lines.h"
 #include "kit/core/numbers.h"
@@ -18,6 +19,38 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
+
+// The colour sequence's two parts after ESC: "[" with the bold flag and the ANSI foreground,
+// then the background. A caller without colour gets bright white on black whatever is asked.
+constexpr std::array<std::string_view, 16> kFgParts = {
+    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+constexpr std::array<std::string_view, 8> kBgParts = {"40m", "44m", "42m", "46m",
+                                                      "41m", "45m", "43m", "47m"};
+
+std::string_view ForegroundPart(const Door& door, int16_t fg) {
+    if (!door.rec.ansiMode) return kFgParts[15];
+    return (fg >= 0 && fg <= 15) ? kFgParts[static_cast<size_t>(fg)] : kFgParts[15];
+}
+
+std::string_view BackgroundPart(const Door& door, int16_t bg) {
+    if (!door.rec.ansiMode) return kBgParts[0];
+    return (bg >= 0 && bg <= 7) ? kBgParts[static_cast<size_t>(bg)] : kBgParts[0];
+}
+
+// Appends the colour sequence for (fg, bg) to out.
+void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
+    out += kEsc;
+    out += ForegroundPart(door, fg);
+    out += BackgroundPart(door, bg);
+}
+
+// Appends n in decimal.
+void AppendDigits(std::string& out, int n) {
+    char buf[12];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, static_cast<size_t>(end - buf));
+}
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
 int MarkerColor(char c) {
@@ -128,7 +161,7 @@ bool Printable(std::string_view text) {
 // while the kit still knows the colour. w starts with its colour lead (none when the
 // caller takes no colour).
 std::string CompactForm(Door& door, const std::string& w, const std::string& lead,
-                        const std::string& text, const std::string& plain) {
+                        std::string_view text, std::string_view plain) {
     const CallerRecord& r = door.rec;
     std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
     if (plain.empty() && (!r.ansiMode || w.size() == lead.size())) {
@@ -159,16 +192,22 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     if (caseMode == 1) text = Upper(text);
     else if (caseMode == -1) text = Lower(text);
 
-    std::string w = ColorSequence(door, fg, bg);
+    // w: the coloured text; plain: what of it takes cells. Without colour codes, plain is the
+    // text itself.
+    std::string w;
+    AppendColour(door, fg, bg, w);
     size_t prefixLen = w.size();
     w += text;
     if (blink != 0) ApplyBlink(w, fg, prefixLen);
 
-    std::string plain = text;
+    std::string strippedCopy;
+    std::string_view plain = text;
     if (codes != 0) {
-        size_t first = plain.find_first_of("*%");
-        if (first != std::string::npos) StripCodes(plain, static_cast<int>(first) + 1);
-        if (!r.rawNextWrite) TranslatePairs(door, w, plain, fg, bg, blink != 0);
+        strippedCopy = text;
+        size_t first = strippedCopy.find_first_of("*%");
+        if (first != std::string::npos) StripCodes(strippedCopy, static_cast<int>(first) + 1);
+        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, fg, bg, blink != 0);
+        plain = strippedCopy;
     }
 
     r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
@@ -181,14 +220,15 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
 
     std::string out;
     if (r.ansiTerminal) {
-        out.reserve(w.size() + 16);
+        std::string_view shown = r.ansiMode ? std::string_view(w) : plain;
+        out.reserve(shown.size() + 16);
         out += kEsc;
         out += '[';
-        out += Digits(r.cursorRow);
+        AppendDigits(out, r.cursorRow);
         out += ';';
-        out += Digits(r.cursorCol);
+        AppendDigits(out, r.cursorCol);
         out += 'f';
-        out += r.ansiMode ? w : plain;
+        out += shown;
         out += kReset;
     } else {
         out = plain;
@@ -230,26 +270,15 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
 }  // namespace
 
 void SetColor(const Door& door, int16_t fg, int16_t bg, std::string& fgSeq, std::string& bgSeq) {
-    static constexpr std::array<std::string_view, 16> kFg = {
-        "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-        "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-    static constexpr std::array<std::string_view, 8> kBg = {"40m", "44m", "42m", "46m",
-                                                            "41m", "45m", "43m", "47m"};
     fgSeq = kEsc;
-    if (!door.rec.ansiMode) {
-        fgSeq += "[1;37;";
-        bgSeq = "40m";
-        return;
-    }
-    fgSeq += (fg >= 0 && fg <= 15) ? kFg[static_cast<size_t>(fg)] : kFg[15];
-    bgSeq = (bg >= 0 && bg <= 7) ? kBg[static_cast<size_t>(bg)] : kBg[0];
+    fgSeq += ForegroundPart(door, fg);
+    bgSeq = BackgroundPart(door, bg);
 }
 
 std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
-    std::string fgSeq, bgSeq;
-    SetColor(door, fg, bg, fgSeq, bgSeq);
-    fgSeq += bgSeq;  // at most 10 bytes: no allocation
-    return fgSeq;
+    std::string s;
+    AppendColour(door, fg, bg, s);  // at most 10 bytes: no allocation
+    return s;
 }
 
 void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
