@@ -126,6 +126,7 @@ bool DispatchHotKey(Door& door) {
                 FlipAndShowHelp(door, rec.callerAlarm);
                 break;
             case kF8:
+                door.endKeyUsed = true;
                 EndDoor(door, "Y");
             case kF9:
                 ToggleLocalDisplay(door);

@@ -91,6 +91,8 @@ public:
     /// The sysop ended the call with the end key while the caller's line was stalled: the
     /// between-steps check ends the door, and the line sends nothing more.
     bool endAfterStall{false};
+    /// The sysop has used the end key: the closing lines it writes wait for no stalled line.
+    bool endKeyUsed{false};
 
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 

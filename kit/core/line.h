@@ -3,6 +3,7 @@
 // live in kit/serial; the kit reaches them only through the Serial* routines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,30 @@ struct CallerTerminal {
     int rows{0};
     std::string type;
     bool utf8{false};  ///< the line sends the caller UTF-8 (and reads the caller's UTF-8)
+};
+
+class SerialPort;
+
+/// The stall rule for a write that waits for the line: the caller counts as gone once the
+/// line's unsent output (SerialPort::UnsentOutput) has stood still for the stall limit. A
+/// poll that reports room is not the measure: a socket reports room only once a good part
+/// of its buffer is free, so a slow caller who reads would look stalled.
+class StallWatch {
+public:
+    /// How often a stalled write looks at the unsent count while it waits.
+    static constexpr int64_t kLookMs = 250;
+    StallWatch(SerialPort& line, int64_t nowMs);
+    /// Looks at the unsent count; any shrink starts the limit again.
+    void Look(int64_t nowMs);
+    bool Expired(int64_t nowMs) const { return nowMs >= deadlineMs_; }
+    /// When the wait must end for the next look (or the limit).
+    int64_t WakeMs(int64_t nowMs) const { return nowMs + kLookMs < deadlineMs_ ? nowMs + kLookMs : deadlineMs_; }
+
+private:
+    SerialPort& line_;
+    int64_t limitMs_;
+    std::size_t unsent_;
+    int64_t deadlineMs_;
 };
 
 class SerialPort {
@@ -58,6 +83,15 @@ public:
     virtual WriteState WriteNow(std::string_view bytes) = 0;
     /// Descriptor to poll with POLLOUT for room to write; -1 when closed.
     virtual int WriteFd() const = 0;
+    /// Output written and not yet taken by the caller: what the line still queues plus what
+    /// the system holds unsent for it (a socket's or terminal's output queue). A stall is
+    /// this count standing still; a slow caller who reads makes it shrink.
+    virtual std::size_t UnsentOutput() { return 0; }
+    /// How long the unsent output may stand still before the caller counts as gone.
+    virtual int64_t StallLimitMs() const { return kDefaultStallLimitMs; }
+    /// Half a minute is longer than any caller pauses a screen on purpose (an XOFF), and
+    /// short enough that the sysop gets the door back.
+    static constexpr int64_t kDefaultStallLimitMs = 30'000;
     /// Drops what is queued and every later write: the caller stopped reading and the sysop
     /// ended the call, so the door's closing sends nothing more to the stalled line. With
     /// callerGone (the stall lasted too long, a hang-up signal came) the carrier counts as
@@ -75,5 +109,14 @@ public:
     /// the caller's input when they come.
     virtual void ExpectLateCursorReports(int /*count*/) {}
 };
+
+inline StallWatch::StallWatch(SerialPort& line, int64_t nowMs)
+    : line_(line), limitMs_(line.StallLimitMs()), unsent_(line.UnsentOutput()), deadlineMs_(nowMs + limitMs_) {}
+
+inline void StallWatch::Look(int64_t nowMs) {
+    const std::size_t unsent = line_.UnsentOutput();
+    if (unsent < unsent_) deadlineMs_ = nowMs + limitMs_;
+    unsent_ = unsent;
+}
 
 }  // namespace hw

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 
 #include "kit/core/numbers.h"
@@ -21,6 +22,11 @@ CallerLineSettings CallerLineSettingsFrom(const EnvLookup& env) {
     const std::string charset = Lower(env("HNGWRK_CHARSET"));
     if (charset == "utf8") s.charset = CharsetSetting::Utf8;
     if (charset == "auto") s.charset = CharsetSetting::Auto;
+    const std::string stall = Trim(env("HNGWRK_STALL_SECONDS"));
+    int64_t seconds = 0;
+    const auto [end, ec] = std::from_chars(stall.data(), stall.data() + stall.size(), seconds);
+    if (ec == std::errc{} && end == stall.data() + stall.size() && seconds >= 1 && seconds <= 3600)
+        s.stallLimitMs = seconds * 1000;
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/core/environment.h"
+#include "kit/core/line.h"
 
 namespace hw {
 
@@ -16,10 +17,14 @@ enum class CharsetSetting : uint8_t { Cp437, Utf8, Auto };
 struct CallerLineSettings {
     TelnetSetting telnet{TelnetSetting::Auto};
     CharsetSetting charset{CharsetSetting::Cp437};
+    /// HNGWRK_STALL_SECONDS: how long the caller's line may take no output before the
+    /// caller counts as gone.
+    int64_t stallLimitMs{SerialPort::kDefaultStallLimitMs};
 };
 
 /// HNGWRK_TELNET (auto, on, off; anything else is auto) and HNGWRK_CHARSET (cp437, utf8,
-/// auto; anything else is cp437), in any letter case.
+/// auto; anything else is cp437), in any letter case; HNGWRK_STALL_SECONDS, whole seconds
+/// from 1 to 3600 (anything else keeps the half minute).
 CallerLineSettings CallerLineSettingsFrom(const EnvLookup& env);
 
 /// How the line treats telnet from its first byte on.

@@ -9,15 +9,10 @@
 #include "kit/core/signals.h"
 #include "kit/core/wait.h"
 #include "kit/serial/caller_screen.h"
-#include "kit/serial/stream_line.h"
 
 namespace hw {
 
 namespace {
-
-// How long a write may go without the line taking a single byte before the caller counts
-// as gone: the line's own limit.
-constexpr int64_t kStallLimitMs = StreamLine::kWriteStallLimitMs;
 
 bool IsEndKey(const std::string& key) {
     return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan::kF8;
@@ -26,8 +21,9 @@ bool IsEndKey(const std::string& key) {
 // Sends bytes to the caller. When the line stops taking them (a caller who stopped reading,
 // an XOFF), the door waits for room in its one wait, with the sysop's keyboard beside it:
 // the end key ends the call at once (the rest of the output is dropped and nothing more is
-// sent to the stalled line), other keys are dropped meanwhile, and half a minute without a
-// byte taken counts as the caller gone.
+// sent to the stalled line), other keys are dropped meanwhile, and the line's stall limit
+// without its unsent output shrinking counts as the caller gone. Once the end key has been
+// used, its own closing lines do not wait for a stalled line at all.
 void Send(Door& door, std::string_view bytes) {
     if (door.outputHolds > 0) {
         door.heldOutput.append(bytes);
@@ -35,26 +31,28 @@ void Send(Door& door, std::string_view bytes) {
     }
     SerialPort& line = door.line;
     SerialPort::WriteState state = line.WriteNow(bytes);
-    int64_t deadline = door.clock.NowMs() + kStallLimitMs;
+    if (state != SerialPort::WriteState::Stalled) return;
+    if (door.endKeyUsed) {
+        line.AbandonOutput(/*callerGone=*/false);
+        return;
+    }
+    StallWatch stall(line, door.clock.NowMs());
     while (state == SerialPort::WriteState::Stalled) {
         for (std::string key = door.console.ReadKey(); !key.empty(); key = door.console.ReadKey()) {
             if (!IsEndKey(key)) continue;
             line.AbandonOutput(/*callerGone=*/false);
-            door.endAfterStall = true;
+            door.endKeyUsed = door.endAfterStall = true;
             return;
         }
-        if (HangupSignalled() || door.clock.NowMs() >= deadline) {
+        if (HangupSignalled() || stall.Expired(door.clock.NowMs())) {
             line.AbandonOutput(/*callerGone=*/true);  // reported as carrier loss
             return;
         }
         pollfd room{line.WriteFd(), POLLOUT, 0};
-        const Woken woken =
-            Wait(door, WaitFor{.keys = true, .stopSignal = true, .deadlineMs = deadline,
-                               .extra = {&room, 1}});
-        if (woken.extraReady > 0) {
-            state = line.WriteNow({});
-            deadline = door.clock.NowMs() + kStallLimitMs;
-        }
+        (void)Wait(door, WaitFor{.keys = true, .stopSignal = true,
+                                 .deadlineMs = stall.WakeMs(door.clock.NowMs()), .extra = {&room, 1}});
+        state = line.WriteNow({});
+        stall.Look(door.clock.NowMs());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,7 +20,9 @@
 namespace hw {
 namespace {
 
-constexpr std::size_t kMaxBuffered = 64 * 1024;
+// Consumed input is dropped from the buffer's front once it is at least this much and at
+// least what is left: each byte is moved about once, and a flood keeps the buffer bounded.
+constexpr std::size_t kDropConsumedAt = 4096;
 
 // The most a write to a shared blocking descriptor takes at once (see StreamLine::Put).
 constexpr std::size_t kSharedWritePiece = 256;
@@ -73,7 +76,9 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
         }
     }
     struct stat st {};
-    outSocket_ = fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
+    const bool outKnown = fstat(outFd, &st) == 0;
+    outSocket_ = outKnown && S_ISSOCK(st.st_mode);
+    outPipe_ = outKnown && S_ISFIFO(st.st_mode);
     struct stat in {};
     bool inKnown = fstat(inFd, &in) == 0;
     inSocket_ = inKnown && S_ISSOCK(in.st_mode);
@@ -174,13 +179,19 @@ bool StreamLine::Fill(bool force) {
     if (readPos_ == input_.size()) {
         input_.clear();
         readPos_ = 0;
+    } else if (readPos_ >= kDropConsumedAt && readPos_ >= input_.size() - readPos_) {
+        input_.erase(0, readPos_);
+        readPos_ = 0;
     }
     char buf[4096];
     bool got = false;
-    while (input_.size() - readPos_ < kMaxBuffered) {
+    // Bounded by what is kept and by what one call reads: a storm of telnet commands adds
+    // nothing to the input, and must not keep the door in here for as long as it lasts.
+    for (std::size_t taken = 0; taken < kMaxBuffered && input_.size() - readPos_ < kMaxBuffered;) {
         ssize_t n = Receive(buf, sizeof buf);
         if (n > 0) {
             got = true;
+            taken += static_cast<std::size_t>(n);
             std::string_view bytes(buf, static_cast<std::size_t>(n));
             if (filter_) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
@@ -311,27 +322,38 @@ void StreamLine::SetDtr(bool on) {
 void StreamLine::Write(std::string_view bytes) {
     // The bounded wait of a line written on its own; the kit's own writes wait in the door's
     // one wait instead (SerialWrite), where the sysop's end key is heard during a stall.
-    int64_t deadline = clock_.NowMs() + kWriteStallLimitMs;
-    std::size_t left = queued_.size() + bytes.size();
-    for (WriteState state = WriteNow(bytes); state == WriteState::Stalled; state = WriteNow({})) {
-        if (queued_.size() < left) {
-            left = queued_.size();
-            deadline = clock_.NowMs() + kWriteStallLimitMs;
-        }
-        if (clock_.NowMs() >= deadline) {
+    WriteState state = WriteNow(bytes);
+    if (state != WriteState::Stalled) return;
+    StallWatch stall(*this, clock_.NowMs());
+    while (state == WriteState::Stalled) {
+        if (stall.Expired(clock_.NowMs())) {
             queued_.clear();
             HangUp();
             return;
         }
         pollfd p{writeFd_, POLLOUT, 0};
-        const int ready = clock_.WaitReadable({&p, 1}, deadline);
+        const int ready = clock_.WaitReadable({&p, 1}, stall.WakeMs(clock_.NowMs()));
         if ((ready < 0 && HangupSignalled()) ||
             (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
             queued_.clear();
             HangUp();
             return;
         }
+        state = WriteNow({});
+        stall.Look(clock_.NowMs());
     }
+}
+
+// What the line queues, and what the system holds unsent on the descriptor: a socket's send
+// queue, a terminal's output queue (a pty reports none: its bytes count as taken once
+// written), a pipe's unread bytes.
+std::size_t StreamLine::UnsentOutput() {
+    std::size_t unsent = queued_.size();
+    if (writeFd_ < 0) return unsent;
+    int held = 0;
+    if (ioctl(writeFd_, outPipe_ ? FIONREAD : outSocket_ ? SIOCOUTQ : TIOCOUTQ, &held) == 0 && held > 0)
+        unsent += static_cast<std::size_t>(held);
+    return unsent;
 }
 
 SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
@@ -357,9 +379,10 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
 }
 
 // The line's own bytes (telnet negotiation and replies): raw, behind what is queued; a
-// stalled line keeps them queued.
+// stalled line keeps them queued, up to kMaxQueuedForReplies.
 void StreamLine::SendRaw(std::string_view bytes) {
     if (abandoned_ || !IsOpen()) return;
+    if (queued_.size() + bytes.size() > kMaxQueuedForReplies) return;
     queued_.append(bytes);
     Flush();
 }

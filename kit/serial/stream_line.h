@@ -29,10 +29,15 @@ bool IsTcpSocket(int fd);
 class StreamLine : public SerialPort {
 public:
     /// How long a write may go without the line taking a single byte before the caller
-    /// counts as gone. A live caller's XOFF (or a BBS that stops reading) stalls output;
-    /// half a minute is longer than any caller pauses a screen on purpose, and short
-    /// enough that the sysop gets the door back.
-    static constexpr int64_t kWriteStallLimitMs = 30'000;
+    /// counts as gone, unless the sysop sets another (HNGWRK_STALL_SECONDS).
+    static constexpr int64_t kWriteStallLimitMs = kDefaultStallLimitMs;
+    /// The most input kept read and not yet taken by the door (far more than a caller's
+    /// paste); the rest waits in the system, and a flood of keys costs no memory.
+    static constexpr std::size_t kMaxBuffered = 16 * 1024;
+    /// The most output the line queues for telnet replies to a caller who does not read:
+    /// past it a caller's negotiation goes unanswered (refused options need no answer to
+    /// stay refused), so a storm of them cannot grow the queue without end.
+    static constexpr std::size_t kMaxQueuedForReplies = 64 * 1024;
     /// How long what one look at the input found (nothing more waiting, carrier up) is
     /// trusted when no wait has been made since: the passes of the door's loop between two
     /// waits then ask the descriptor nothing. A caller's next key wakes the wait at once;
@@ -54,6 +59,8 @@ public:
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override { return writeFd_; }
+    std::size_t UnsentOutput() override;
+    int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }
@@ -110,6 +117,7 @@ private:
     uint64_t lookWait_{0};
     int64_t lookMs_{0};
     bool outSocket_{false};
+    bool outPipe_{false};
     bool inSocket_{false};
     bool sameFile_{false};  ///< input and output are one file (one device, one socket)
     bool ownNonBlockingFile_{false};
