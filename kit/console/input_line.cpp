@@ -83,7 +83,7 @@ public:
             // A key of the console may have more behind it, and the line may hold bytes it
             // has read already (this pass's, or those of a sysop key's own input): another
             // pass. Otherwise the wait says what there is.
-            if (keyRead_ || (rec_.localMode == 0 && SerialDataWaiting(door_))) {
+            if (keyRead_ || (rec_.localMode == 0 && door_.line.HasBufferedInput())) {
                 lookAtLine_ = lookAtKeys_ = true;
                 continue;
             }

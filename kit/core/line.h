@@ -66,6 +66,10 @@ public:
     virtual void PurgeInput() = 0;
     /// True when a byte is waiting; false (and the notice raised) when carrier is down.
     virtual bool DataWaiting() = 0;
+    /// Whether bytes the line has already read are waiting to be handed out, asking the
+    /// descriptor nothing: a wait on PollFd() sees the rest. A line that keeps no such bytes
+    /// looks as DataWaiting does.
+    virtual bool HasBufferedInput() { return DataWaiting(); }
     /// The next received byte, or -1 when none; never waits.
     virtual int ReadByte() = 0;
     /// True when carrier detect is down; false when up or when no line is open.

@@ -218,7 +218,16 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
     }
 
-    std::string out;
+    // One buffer for every call's output, which keeps its room: the writer is never
+    // entered again while it builds and sends (a send that waits for a stalled line writes
+    // nothing else).
+    static std::string out;
+    out.clear();
+    // What the local screen needs of out: the local cursor is placed at the kit's first (the
+    // cursor move's row is inside the scrolling window, which always starts at row 1 and
+    // ends at 23 or 25), and the closing reset is overtaken by the white on black every
+    // call ends in, unless a line end scrolls in a row in the colour in effect first.
+    size_t localFrom = 0, localCut = 0;
     if (r.ansiTerminal) {
         std::string_view shown = r.ansiMode ? std::string_view(w) : plain;
         out.reserve(shown.size() + 16);
@@ -228,8 +237,10 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         out += ';';
         AppendDigits(out, r.cursorCol);
         out += 'f';
+        localFrom = out.size();
         out += shown;
         out += kReset;
+        if (newline == 0) localCut = kReset.size();
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
@@ -257,7 +268,8 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     }
     if (r.localDisplay) {
         door.console.SetCursor(r.cursorRow, r.cursorCol);
-        if (!out.empty()) door.console.Write(out);
+        const std::string_view local = std::string_view(out).substr(localFrom, out.size() - localFrom - localCut);
+        if (!local.empty()) door.console.Write(local);
     }
 
     r.cursorCol = static_cast<int16_t>(

@@ -37,6 +37,7 @@ public:
     bool RefreshesWhenIdle() const override { return line_ && line_->RefreshesWhenIdle(); }
     void PurgeInput() override;
     bool DataWaiting() override;
+    bool HasBufferedInput() override { return line_ && line_->HasBufferedInput(); }
     int ReadByte() override;
     bool CarrierLost() override;
     void SetDtr(bool on) override;

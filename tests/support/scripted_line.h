@@ -30,6 +30,7 @@ public:
     bool RefreshesWhenIdle() const override { return serialDevice; }
     void PurgeInput() override;
     bool DataWaiting() override;
+    bool HasBufferedInput() override { return open_ && carrier_ && !input_.empty(); }
     int ReadByte() override;
     bool CarrierLost() override;
     void SetDtr(bool on) override;
