@@ -182,23 +182,36 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     return out;
 }
 
-void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
-                     int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
-                     int16_t caseMode, int16_t codes) {
+// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
+void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, int16_t fg,
+                     int16_t bg, int16_t blink, int16_t beep, int16_t row, int16_t col,
+                     int16_t newline, int16_t centre, int16_t caseMode, int16_t codes) {
     CallerRecord& r = door.rec;
     if (row != 0) r.cursorRow = row;
     if (col != 0) r.cursorCol = col;
 
-    if (caseMode == 1) text = Upper(text);
-    else if (caseMode == -1) text = Lower(text);
+    std::string converted;
+    if (caseMode == 1 || caseMode == -1) {
+        converted = caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
+        if (caseBack) {
+            *caseBack = std::move(converted);
+            text = *caseBack;
+        } else {
+            text = converted;
+        }
+    }
 
     // w: the coloured text; plain: what of it takes cells. Without colour codes, plain is the
-    // text itself.
+    // text itself; without codes and blink, w is the colour and the text, and is built only
+    // for compact output.
+    const bool colourAndText = codes == 0 && blink == 0;
     std::string w;
-    AppendColour(door, fg, bg, w);
-    size_t prefixLen = w.size();
-    w += text;
-    if (blink != 0) ApplyBlink(w, fg, prefixLen);
+    if (!colourAndText || door.callerScreen.compact) {
+        AppendColour(door, fg, bg, w);
+        size_t prefixLen = w.size();
+        w += text;
+        if (blink != 0) ApplyBlink(w, fg, prefixLen);
+    }
 
     std::string strippedCopy;
     std::string_view plain = text;
@@ -229,8 +242,6 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     // call ends in, unless a line end scrolls in a row in the colour in effect first.
     size_t localFrom = 0, localCut = 0;
     if (r.ansiTerminal) {
-        std::string_view shown = r.ansiMode ? std::string_view(w) : plain;
-        out.reserve(shown.size() + 16);
         out += kEsc;
         out += '[';
         AppendDigits(out, r.cursorRow);
@@ -238,15 +249,22 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         AppendDigits(out, r.cursorCol);
         out += 'f';
         localFrom = out.size();
-        out += shown;
+        if (!r.ansiMode) {
+            out += plain;
+        } else if (colourAndText) {
+            AppendColour(door, fg, bg, out);
+            out += text;
+        } else {
+            out += w;
+        }
         out += kReset;
         if (newline == 0) localCut = kReset.size();
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
     }
-    // Compact output is built from the same pieces; the local screen always gets the exact
-    // bytes, and in exact mode nothing else is done.
+    // Compact output is built from the same pieces; the local screen always gets what the
+    // exact bytes draw, and in exact mode nothing else is done.
     std::string compactCopy;
     std::string_view toCaller = out;  // exact output: the very bytes the local screen gets
     if (r.ansiTerminal && door.callerScreen.compact) {
@@ -297,16 +315,18 @@ void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t 
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
     Guard(door, [&] {
-        DisplayTextBody(door, text, fg, bg, blink, beep, row, col, newline, centre, caseMode,
-                        codes);
+        DisplayTextBody(door, text, &text, fg, bg, blink, beep, row, col, newline, centre,
+                        caseMode, codes);
     });
 }
 
 void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    std::string copy(text);
-    DisplayText(door, copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+    Guard(door, [&] {
+        DisplayTextBody(door, text, nullptr, fg, bg, blink, beep, row, col, newline, centre,
+                        caseMode, codes);
+    });
 }
 
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
@@ -314,9 +334,9 @@ void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
                 o.caseMode, o.codes);
 }
 
-void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options) {
-    std::string copy(text);
-    DisplayText(door, copy, options);
+void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
+    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+                o.caseMode, o.codes);
 }
 
 void StripCodes(std::string& text, int start) {
