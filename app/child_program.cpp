@@ -18,6 +18,7 @@
 #include "kit/core/command_line.h"
 #include "kit/core/errors.h"
 #include "kit/core/numbers.h"
+#include "kit/dropfiles/putsys.h"
 #include "kit/serial/caller_screen.h"
 
 extern char** environ;
@@ -145,6 +146,9 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
     // none of the kit's knowledge afterwards.
     hw::HandCallerScreenOver(door);
     const hw::ChildEnd end = RunWithTerminal(door, command, location);
+    // A child door may have written the drop file back (a new file in its place): the menu's
+    // values go last, into the file as the child left it.
+    hw::TakeDropFileAsOwn(door);
     // A child door that writes the drop file back on the hang-up has done so by now.
     if (end.hungUp) hw::ActOnChildHangup(door);
     return end.status;

@@ -95,7 +95,7 @@ void AttachServer::Unpublish(char farewell) {
 
 size_t AttachServer::Watchers() const {
     return static_cast<size_t>(std::count_if(watchers_.begin(), watchers_.end(), [](const auto& w) {
-        return w->hello == attach::kHelloAttach && !w->dropped;
+        return w->hello == attach::kHelloAttach && !w->dropped && !w->closeWhenSent;
     }));
 }
 
@@ -220,6 +220,7 @@ bool AttachServer::Service() {
         if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) Read(w);
         if (!w.dropped && (events[i].events & EPOLLOUT)) Flush(w);
     }
+    DropSilent(clock_.NowMs());
     Sweep();
     return keys_.size() > before;
 }
@@ -234,16 +235,48 @@ void AttachServer::Accept() {
         if (!attach::PeerAllowed(uid)) {
             Refuse(fd, "Refused: user " + std::to_string(uid) + " is neither this door's user (" +
                            std::to_string(::geteuid()) + ") nor root.");
-        } else if (watchers_.size() >= kMaxWatchers) {
-            Refuse(fd, "Refused: " + std::to_string(kMaxWatchers) +
-                           " consoles are attached to this node already.");
         } else {
+            MakeRoomToAwaitHello();
             auto w = std::make_unique<Watcher>();
             w->fd = fd;
+            w->acceptedMs = clock_.NowMs();
             Watch(epollFd_, EPOLL_CTL_ADD, fd, EPOLLIN);
             watchers_.push_back(std::move(w));
         }
     }
+}
+
+// The oldest connection still owing its hello is closed when kMaxAwaitingHello wait already.
+void AttachServer::MakeRoomToAwaitHello() {
+    Watcher* oldest = nullptr;
+    size_t awaiting = 0;
+    for (auto& w : watchers_) {
+        if (w->hello != 0 || w->dropped) continue;
+        ++awaiting;
+        if (!oldest) oldest = w.get();
+    }
+    if (awaiting >= kMaxAwaitingHello) oldest->dropped = true;
+    Sweep();
+}
+
+// Connections that have not said hello within kHelloMs are closed.
+void AttachServer::DropSilent(int64_t now) {
+    bool any = false;
+    for (auto& w : watchers_) {
+        if (w->hello == 0 && !w->dropped && now - w->acceptedMs >= kHelloMs) any = w->dropped = true;
+    }
+    if (any) Sweep();
+}
+
+// An attach hello when kMaxWatchers are attached already (this one is counted with them) is
+// refused with a message; until it has gone the connection gets nothing else and gives no keys.
+bool AttachServer::AttachRefusedAsFull(Watcher& w) {
+    if (Watchers() <= kMaxWatchers) return false;
+    w.closeWhenSent = true;
+    Send(w, attach::Message(Msg::Refused, "Refused: " + std::to_string(kMaxWatchers) +
+                                              " consoles are attached to this node already."));
+    if (w.pending.empty()) w.dropped = true;
+    return true;
 }
 
 void AttachServer::Refuse(int fd, const std::string& why) {
@@ -274,9 +307,10 @@ void AttachServer::Read(Watcher& w) {
             w.dropped = true;
             return;
         }
+        if (AttachRefusedAsFull(w)) return;
         Frame(w, Snapshot());
     }
-    if (w.hello != attach::kHelloAttach) return;
+    if (w.hello != attach::kHelloAttach || w.closeWhenSent) return;
     const int64_t now = clock_.NowMs();
     for (; i < n; ++i) w.decoder.Feed(static_cast<uint8_t>(buf[i]), now);
     TakeKeys(w);
@@ -307,6 +341,7 @@ std::string AttachServer::ReadKey() {
     if (std::string key = inner_->ReadKey(); !key.empty() || suspended_) return key;
     if (!watchers_.empty()) {
         const int64_t now = clock_.NowMs();
+        DropSilent(now);
         for (auto& w : watchers_) {
             const int64_t due = w->decoder.DeadlineMs();
             if (due >= 0 && now >= due) {
@@ -327,7 +362,10 @@ int64_t AttachServer::KeyDeadlineMs() const {
         if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
     };
     if (!keys_.empty()) earlier(clock_.NowMs());
-    for (const auto& w : watchers_) earlier(w->decoder.DeadlineMs());
+    for (const auto& w : watchers_) {
+        earlier(w->decoder.DeadlineMs());
+        if (w->hello == 0 && !w->dropped) earlier(w->acceptedMs + kHelloMs);
+    }
     return deadline;
 }
 

@@ -23,8 +23,12 @@ class Door;
 
 class AttachServer final : public LocalConsole {
 public:
-    /// Watchers at once; one more is refused with a message.
+    /// Watchers at once (connections past their hello); one more is refused with a message.
     static constexpr size_t kMaxWatchers = 8;
+    /// Connections still owing their first byte: closed after kHelloMs, and at most this many
+    /// at once (the oldest is closed for the next), so silent ones never lock a sysop out.
+    static constexpr size_t kMaxAwaitingHello = 8;
+    static constexpr int64_t kHelloMs = 2000;
     /// Bytes a watcher may have unsent before it is dropped, and how long it may take none.
     static constexpr size_t kMaxPending = 256 * 1024;
     static constexpr int64_t kStallMs = 5000;
@@ -88,6 +92,7 @@ private:
         int bellsRung{0};
         std::string pending;
         int64_t pendingSinceMs{-1};
+        int64_t acceptedMs{0};
     };
 
     bool Listen();
@@ -100,6 +105,9 @@ private:
     void Frame(Watcher& w, const TextScreen& now);
     void TakeKeys(Watcher& w);
     void Sweep();
+    void MakeRoomToAwaitHello();
+    void DropSilent(int64_t now);
+    bool AttachRefusedAsFull(Watcher& w);
     TextScreen Snapshot() const;
     std::string Info() const;
 

@@ -134,7 +134,15 @@ Utf8Assembler::Step Utf8Assembler::Feed(uint8_t b) {
     } else {
         return Step::NotALead;
     }
+    length_ = left_ + 1;
     return Step::More;
+}
+
+bool Utf8Assembler::WellFormed() const {
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};  // by sequence length
+    if (code_ < kLeast[length_]) return false;
+    if (code_ >= 0xD800 && code_ <= 0xDFFF) return false;
+    return code_ <= 0x10FFFF;
 }
 
 std::string Utf8ToCp437(std::string_view text, char replacement) {

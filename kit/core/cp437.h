@@ -41,10 +41,14 @@ public:
     };
     Step Feed(uint8_t b);
     char32_t CodePoint() const { return code_; }
+    /// Whether the completed sequence is proper UTF-8: the shortest form of its code point
+    /// (C0 AF is no `/`), no UTF-16 surrogate, nothing past U+10FFFF.
+    bool WellFormed() const;
 
 private:
     char32_t code_{0};
     int left_{0};
+    int length_{0};  ///< bytes of the sequence under way
 };
 
 }  // namespace hw

@@ -33,6 +33,11 @@ struct DropFileState {
     std::string pcboardSysPath;           ///< PCBOARD.SYS on disk (beside USERS.SYS for kind 2)
     std::string userFilePath;             ///< the PCBoard user file on disk
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
+    /// The file the write-back may replace: device and inode of what openedPath named (a
+    /// link followed) when it was read, or when the door last took it as its own; both 0
+    /// when unknown.
+    uint64_t ownDevice{0};
+    uint64_t ownInode{0};
 };
 
 /// What the kit knows of the caller's screen, so that compact output can leave out what it

@@ -11,6 +11,7 @@
 #include "kit/dropfiles/dorinfo_def.h"
 #include "kit/dropfiles/gtuser_bbs.h"
 #include "kit/dropfiles/pcboard_sys.h"
+#include "kit/dropfiles/putsys.h"
 #include "kit/dropfiles/sfdoors_dat.h"
 #include "kit/dropfiles/tribbs_sys.h"
 #include "kit/dropfiles/userinfo_dat.h"
@@ -63,6 +64,7 @@ bool GetSys(Door& door) {
         if (!format) return false;
         door.rec.dropFileKind = static_cast<int16_t>(format->kind);
         format->read(door);
+        TakeDropFileAsOwn(door);
         return true;
     });
 }

@@ -1,6 +1,11 @@
 // putsys — write-back dispatch and the message for a kind without a format.
 #include "kit/dropfiles/putsys.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "kit/core/hngwrk.h"
 #include "kit/dropfiles/getsys.h"
 
@@ -19,6 +24,31 @@ void ShowWriteBackError(Door& door) {
 }
 
 }  // namespace
+
+void TakeDropFileAsOwn(Door& door) {
+    struct stat st {};
+    const bool known = !door.drop.openedPath.empty() && ::stat(door.drop.openedPath.c_str(), &st) == 0;
+    door.drop.ownDevice = known ? static_cast<uint64_t>(st.st_dev) : 0;
+    door.drop.ownInode = known ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+bool DropFileStillOwn(const Door& door, std::string& why) {
+    if (door.drop.ownDevice == 0 && door.drop.ownInode == 0) return true;
+    struct stat st {};
+    if (::stat(door.drop.openedPath.c_str(), &st) != 0) {
+        // Gone: the write-back makes it anew where the door read it, as it always has.
+        if (errno == ENOENT) return true;
+        why = std::string(std::strerror(errno));
+    } else if (static_cast<uint64_t>(st.st_dev) == door.drop.ownDevice &&
+               static_cast<uint64_t>(st.st_ino) == door.drop.ownInode) {
+        return true;
+    } else {
+        why = "another file is there now";
+    }
+    why = "Hingework: drop file " + door.drop.openedPath + " not written back: " + why +
+          " (not the file the door read)";
+    return false;
+}
 
 void PutSys(Door& door) {
     Guard(door, [&] {

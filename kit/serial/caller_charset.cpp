@@ -45,7 +45,8 @@ void Utf8Decoder::Take(uint8_t b, std::string& out) {
         case Utf8Assembler::Step::More: open_ = true; return;
         case Utf8Assembler::Step::Done: {
             open_ = false;
-            const auto code = CodePointToCp437(assembler_.CodePoint());
+            const auto code = assembler_.WellFormed() ? CodePointToCp437(assembler_.CodePoint())
+                                                      : std::nullopt;
             out += code && *code >= 0x20 && *code != 0x7f ? static_cast<char>(*code) : '?';
             return;
         }

@@ -25,7 +25,8 @@ private:
 };
 
 /// UTF-8 to CP437 at the line's read. A character outside CP437, one whose PC glyph is a
-/// control code (a typed smiley is no Ctrl-A), a malformed or cut sequence: `?`.
+/// control code (a typed smiley is no Ctrl-A), a malformed or cut sequence, an overlong
+/// form or a surrogate: `?`.
 class Utf8Decoder {
 public:
     void Decode(std::string_view in, std::string& out);

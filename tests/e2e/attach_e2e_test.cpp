@@ -240,6 +240,48 @@ TEST_F(Attach, ListShowsTheRunningNodesAndRemovesStaleSockets) {
     EXPECT_TRUE(none->local().Contains("No node is running.")) << none->local().Text();
 }
 
+// Connections that never say hello: eight of them hold no watcher's place, so a sysop's
+// --attach gets in beside them; a further silent one closes the oldest, and each is closed
+// once it has been silent for 2 s.
+TEST_F(Attach, SilentConnectionsLockNoSysopOut) {
+    StartDoor();
+    auto connect = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = (run / "node1.sock").string();
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    // Closed by the door: end of file (or a reset) where a live connection would block.
+    auto closedByDoor = [](int fd) {
+        char b;
+        const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    std::vector<int> silent;
+    for (int k = 0; k < 9; ++k) silent.push_back(connect());
+    // The ninth closes the first, once the door has seen them all.
+    ASSERT_TRUE(door->WaitForOutside([&] { return closedByDoor(silent[0]); })) << "the oldest silent one stays";
+    const auto since = std::chrono::steady_clock::now();
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+
+    ASSERT_TRUE(door->WaitForOutside([&] {
+        for (size_t k = 1; k < silent.size(); ++k)
+            if (!closedByDoor(silent[k])) return false;
+        return true;
+    })) << "silent connections are kept past 2 s";
+
+    EXPECT_GE(std::chrono::steady_clock::now() - since, 1s) << "closed before their 2 s";
+    for (int fd : silent) ::close(fd);
+    sysop->TypeLocal(kDetach);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+}
+
 TEST_F(Attach, APeerOfAnotherUserIsRefusedByItsCredentials) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/setpriv";

@@ -48,12 +48,12 @@ int64_t ProcField(pid_t pid, const std::string& file, const std::string& field) 
 }
 
 // Both ends of a connection on 127.0.0.1: the caller's, non-blocking, and the door's. With
-// buffers given, the door's end sends and the caller's end receives through buffers of
-// about that size (the system doubles them), so a stall comes after little output.
+// sizes given, the caller's end receives and the door's end sends through buffers of about
+// that size (the system doubles them).
 struct Connection {
     int caller{-1};
     int door{-1};
-    explicit Connection(int buffers = 0) {
+    explicit Connection(int callerReceives = 0, int doorSends = 0) {
         const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -62,10 +62,11 @@ struct Connection {
         if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(listener, 1) == 0 &&
             ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
             caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (buffers > 0) ::setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &buffers, sizeof buffers);
+            if (callerReceives > 0)
+                ::setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &callerReceives, sizeof callerReceives);
             if (::connect(caller, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
                 door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (buffers > 0) ::setsockopt(door, SOL_SOCKET, SO_SNDBUF, &buffers, sizeof buffers);
+                if (doorSends > 0) ::setsockopt(door, SOL_SOCKET, SO_SNDBUF, &doorSends, sizeof doorSends);
                 ::fcntl(caller, F_SETFL, O_NONBLOCK);
             }
         }
@@ -231,7 +232,7 @@ TEST_F(LineBounds, DuringATelnetStormTheCallEndsAtOnce) {
     for (const Case c : {Case{"end key", Ender::EndKey}, Case{"stop signal", Ender::StopSignal},
                          Case{"hang-up", Ender::HangUp}}) {
         SCOPED_TRACE(c.name);
-        Connection line(64 << 10);
+        Connection line(64 << 10, 64 << 10);  // a stall after little output
         Menu(1);
         WriteDoorFiles(dir.path(), DoorSysLines());
         auto door = Start(line, {{"HNGWRK_TELNET", "on"}});
@@ -254,6 +255,7 @@ TEST_F(LineBounds, DuringATelnetStormTheCallEndsAtOnce) {
         // Many times more replies than the two ends' socket buffers hold: the door's line is
         // stalled.
         ASSERT_TRUE(door->WaitForOutside([&] { return sent > (4 << 20); }, 120s)) << "sent " << sent;
+        ASSERT_FALSE(door->Exited()) << door->local().Text();
         const int64_t endAt = SteadyMs();
         switch (c.ender) {
             case Ender::EndKey: door->TypeLocal("\x1b[19~"); break;
@@ -273,14 +275,14 @@ TEST_F(LineBounds, DuringATelnetStormTheCallEndsAtOnce) {
 }
 
 // A caller who keeps typing faster than it reads (each Enter redraws a long menu) but reads
-// 32 KiB every quarter second: the line always has output waiting, and yet it takes some of
-// it all along, so the caller is kept. The stall limit is set to 2 s (the half minute's rule
-// scaled down: on loopback a reader's window opens in 64 KiB steps, so the reads are scaled
-// with it), and four limits pass while the test watches; a caller who then stops reading
-// altogether is dropped after the limit.
+// 4 KiB every quarter second: the line always has output waiting, and yet it takes some of
+// it all along, so the caller is kept. The door's socket has a large send buffer, which a
+// poll reports as having room only once a third of it is free: a long wait at this pace.
+// The stall limit is set to 2 s (the half minute's rule scaled down), and four limits pass
+// while the test watches; a caller who then stops reading altogether is dropped after it.
 TEST_F(LineBounds, ASlowCallerWhoReadsIsKeptAndOneWhoStopsIsDropped) {
     Menu(60);
-    Connection line(64 << 10);
+    Connection line(16 << 10, 1 << 20);
     auto door = Start(line, {{"HNGWRK_STALL_SECONDS", "2"}});
     std::atomic<bool> reading{true}, slow{false}, stopped{false};
     int64_t lastRead = 0;
@@ -292,7 +294,7 @@ TEST_F(LineBounds, ASlowCallerWhoReadsIsKeptAndOneWhoStopsIsDropped) {
         }
         self.Send("x\r");  // no such entry: the menu is shown again
         if (SteadyMs() - lastRead >= 250) {
-            self.Read(32 << 10);
+            self.Read(4096);
             lastRead = SteadyMs();
         }
         return true;
@@ -308,8 +310,9 @@ TEST_F(LineBounds, ASlowCallerWhoReadsIsKeptAndOneWhoStopsIsDropped) {
     const int64_t stopAt = SteadyMs();
     ASSERT_TRUE(door->WaitExit(20s).has_value());
     const int64_t tookMs = SteadyMs() - stopAt;
+    // Counted from its last read that let the line send, which may lie a little before.
     std::cout << "stopped reading: dropped after " << tookMs << " ms\n";
-    EXPECT_GE(tookMs, 1000) << "dropped well before the stall limit";
+    EXPECT_LT(tookMs, 10'000) << "dropped long after the stall limit";
     EXPECT_EQ(DropLines().at(16), "01-05-95") << "the drop file is written back";
 }
 

@@ -281,6 +281,53 @@ TEST_F(Menu, AFifoInAFilesPlaceIsReportedWithoutWaitingOnIt) {
     }
 }
 
+// A UTF-8 caller's keys: an é is taken as the PC's é; overlong forms of `/` and `A` and a
+// UTF-16 surrogate are no characters and come in as `?`.
+TEST_F(Menu, Utf8CallersOverlongFormsAndSurrogatesAreRefused) {
+    DoorRun door(dir.path(), DoorOptions{{"DOOR.CFG"}, true, {{"HNGWRK_CHARSET", "utf8"}}});
+    ASSERT_TRUE(door.WaitForLocal(kPrompt)) << door.local().Text();
+    door.TypeCaller("\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf\xc1\x81\xed\xa0\x80\xc3\xa9");
+    const std::string echoed = std::string(kPrompt) + "?????\u00e9";
+    ASSERT_TRUE(door.WaitFor([&] { return door.local().Row(door.local().FindRow(kPrompt)).ends_with(echoed); }))
+        << door.local().Text();
+    door.TypeCaller("\rQ\r");
+    EXPECT_EQ(door.WaitExit(), 0);
+}
+
+// While the door runs, its drop file is swapped for another: a link to another user's file
+// planted in its place, or the BBS's new drop file for the node's next caller renamed over
+// it. The write-back leaves what is there now alone and says why in the log.
+TEST_F(Menu, ADropFileSwappedDuringTheCallIsNotWrittenBack) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a planted link" : "the next caller's drop file");
+        WriteDoorFiles(dir.path(), DoorSysLines());
+        std::filesystem::remove(dir.File("HNGWRK.ERR"));
+        DoorRun door(dir.path(), {"DOOR.CFG"});
+        ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text();
+        const std::string other = "someone else's file\n";
+        dir.Write("other", other);
+        std::filesystem::permissions(dir.File("other"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+        const std::filesystem::path next = dir.File("DOOR.SYS.next");
+        if (link) {
+            std::filesystem::create_symlink(dir.File("other"), next);
+        } else {
+            dir.Write("DOOR.SYS.next", other);
+        }
+        std::filesystem::rename(next, dir.File("DOOR.SYS"));
+        door.TypeCaller("Q\r");
+        ASSERT_EQ(door.WaitExit(), 0);
+        EXPECT_EQ(std::filesystem::is_symlink(dir.File("DOOR.SYS")), link);
+        EXPECT_EQ(dir.Read("other"), other);
+        EXPECT_EQ(dir.Read("DOOR.SYS"), other);
+        const std::vector<std::string> log = FileLines(dir.File("HNGWRK.ERR"));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("not written back"), std::string::npos) << log[0];
+        std::filesystem::remove(dir.File("other"));
+        std::filesystem::remove(dir.File("DOOR.SYS"));
+    }
+}
+
 TEST(LocalMenu, LeavesTheTerminalAsItFoundIt) {
     test::TempDir dir;
     dir.Write("LHALL.CFG", "a\nb\nc\nd\n0\n");

@@ -49,6 +49,11 @@ TEST(Utf8Decoder, CallersUtf8BackToCp437) {
         {"a glyph of a control code is no control", "☺♥", "??"},
         {"a stray continuation byte", "a\x80" "b", "a?b"},
         {"a cut sequence, then the byte that cut it", "\xc3" "a\xe2\x95" "b", "?a?b"},
+        {"overlong forms of / and A", "\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf\xc1\x81", "????"},
+        {"an overlong é", "\xe0\x82\xa9", "?"},
+        {"UTF-16 surrogates", "\xed\xa0\x80\xed\xbf\xbf", "??"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "?"},
+        {"the shortest forms next to them", "\xc2\xa0\xe0\xa0\x80", "\xff?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,7 +104,13 @@ void EndDoor(Door& door, std::string_view how) {
             // Behind a console nobody watches no status refresh has kept the minutes up to
             // date; they are worked out now, as the refresh would have.
             if (!door.console.Watched()) RefreshTimes(door);
-            PutSys(door);
+            // A file swapped in for the drop file while the door ran is someone else's.
+            if (std::string why; DropFileStillOwn(door, why)) {
+                PutSys(door);
+            } else {
+                AppendErrorLog(door, why);
+                door.console.Notice(why);
+            }
             if (rec.hangUpAfterExit == 1) Farewell(door);
         }
 
