@@ -1,27 +1,34 @@
-# Thin wrapper over CMake. `make run` builds and runs the demo door in local mode;
-# `make test` builds with warnings as errors and runs every test; `make install PREFIX=...`
-# installs the kit for door authors and lhall.
+# Thin wrapper over CMake. `make run` builds lhall and the sample door only and runs the demo
+# door in local mode; `make test` builds everything (the tests and the wait's benchmark too)
+# with warnings as errors and runs every test; `make install PREFIX=...` installs the kit for
+# door authors and lhall.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BENCH_CPU ?= 1
 
-.PHONY: all deps build run demo-caller test install bench clean
+.PHONY: all deps configure build demo-programs run demo-caller test install bench pictures clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR=ON >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What the demo runs: the door menu and the sample door on its list, nothing else.
+demo-programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target lhall sampledoor
+
+run: demo-programs
 	cd examples && HW_BIN_DIR=../$(BUILD) ../$(BUILD)/lhall LOCAL
 
 # The demo with a caller: this terminal is the caller's line, on a copy of examples/.
-demo-caller: build
+demo-caller: demo-programs
 	sh examples/demo_caller.sh $(BUILD)/lhall
 
 test: build
@@ -39,10 +46,15 @@ install: build
 # shown as the median with its spread; with two-minute idle windows and a thousand idle
 # nodes, three runs take about 35 minutes. Not part of `make test`.
 BENCH_RUNS ?= 3
-bench: build
+bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor --cpu $(BENCH_CPU) --runs $(BENCH_RUNS)
 	$(BUILD)/display_bench --benchmark_min_time=0.2
+
+# The pictures under doc/images/, from real runs under a fixed clock (a build directory of
+# their own; libpng and libfaketime are needed for them only).
+pictures:
+	JOBS=$(JOBS) bash scripts/make-pictures.sh
 
 clean:
 	rm -rf $(BUILD)

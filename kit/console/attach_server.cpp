@@ -333,8 +333,10 @@ void AttachServer::TakeKeys(Watcher& w) {
 
 std::string AttachServer::Info() const {
     const CallerRecord& rec = door_->rec;
-    const int idle = (SecondsOfDay(*door_) - rec.lastKeyTime + 86400) % 86400;
-    return attach::InfoPayload({node_, rec.userName, rec.doorTitle, rec.minutesLeft, idle});
+    // The minutes left as the status line shows them (the drop file's minutes less the time
+    // in the door and what the sysop gave or took), the idle time as the watch counts it.
+    const int idle = IdleSeconds(SecondsOfDay(*door_), rec.lastKeyTime);
+    return attach::InfoPayload({node_, rec.userName, rec.doorTitle, rec.minutesRemaining, idle});
 }
 
 std::string AttachServer::ReadKey() {

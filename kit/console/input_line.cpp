@@ -11,6 +11,7 @@
 
 #include "kit/console/hot_keys.h"
 #include "kit/console/status_lines.h"
+#include "kit/core/control_codes.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/wait.h"
 #include "kit/core/session/watch.h"
@@ -20,9 +21,6 @@
 namespace hw {
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-constexpr char kEsc = 27;
-constexpr int kLastCol = 80;  // the margin at which an answer wraps
 
 // The time of day as one call sees it: whole seconds made continuous across midnight, and
 // the monotonic moment each second was first seen, so that "when SecondsOfDay reaches X"
@@ -187,7 +185,7 @@ private:
                 // answer) reaches the caller in one write with all of it.
                 const char ch = static_cast<char>(local >= 32 ? local : caller);
                 const bool completes = opt_.autoEnter == 1 && AnswerLength() + 1 >= Limit();
-                const bool endsRow = rec_.cursorCol + (opt_.echo == 1 ? 1 : 0) >= kLastCol;
+                const bool endsRow = rec_.cursorCol + (opt_.echo == 1 ? 1 : 0) >= kScreenCols;
                 if (!completes && !endsRow) {
                     Take(ch);
                 } else {
@@ -248,7 +246,7 @@ private:
     // the kit's cursor, which stops at column 80, so without a break the rest of the word
     // would overwrite that one cell.
     void Wrap() {
-        if (rec_.cursorCol < kLastCol) return;
+        if (rec_.cursorCol < kScreenCols) return;
         std::string& line = rec_.inputText;
         size_t blank = line.rfind(' ');
         size_t cut = blank == std::string::npos ? line.size() : blank + 1;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/core/control_codes.h"
 #include "kit/core/cp437.h"
 
 namespace hw {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kPrefix = 0x01;       // Ctrl-A
 constexpr size_t kMaxSequence = 32;     // longer "sequences" are garbage: dropped
 
@@ -18,15 +18,22 @@ constexpr size_t kMaxSequence = 32;     // longer "sequences" are garbage: dropp
 struct PcKey {
     uint8_t base, shift, ctrl, alt;
 };
-constexpr PcKey kUpKey{0x48, 0x48, 0x8D, 0x98}, kDownKey{0x50, 0x50, 0x91, 0xA0};
-constexpr PcKey kLeftKey{0x4B, 0x4B, 0x73, 0x9B}, kRightKey{0x4D, 0x4D, 0x74, 0x9D};
-constexpr PcKey kHomeKey{0x47, 0x47, 0x77, 0x97}, kEndKey{0x4F, 0x4F, 0x75, 0x9F};
-constexpr PcKey kPgUpKey{0x49, 0x49, 0x84, 0x99}, kPgDnKey{0x51, 0x51, 0x76, 0xA1};
-constexpr PcKey kInsKey{0x52, 0x52, 0x92, 0xA2}, kDelKey{0x53, 0x53, 0x93, 0xA3};
-constexpr PcKey kF11Key{0x85, 0x87, 0x89, 0x8B}, kF12Key{0x86, 0x88, 0x8A, 0x8C};
+// The plain forms are the kit's own key codes (console.h, scan::); the others are here only.
+constexpr PcKey kUpKey{scan::kUp, scan::kUp, 0x8D, 0x98};
+constexpr PcKey kDownKey{scan::kDown, scan::kDown, 0x91, 0xA0};
+constexpr PcKey kLeftKey{scan::kLeft, scan::kLeft, 0x73, 0x9B};
+constexpr PcKey kRightKey{scan::kRight, scan::kRight, 0x74, 0x9D};
+constexpr PcKey kHomeKey{scan::kHome, scan::kHome, 0x77, 0x97};
+constexpr PcKey kEndKey{scan::kEnd, scan::kEnd, 0x75, 0x9F};
+constexpr PcKey kPgUpKey{scan::kPgUp, scan::kPgUp, 0x84, 0x99};
+constexpr PcKey kPgDnKey{scan::kPgDn, scan::kPgDn, 0x76, 0xA1};
+constexpr PcKey kInsKey{scan::kIns, scan::kIns, 0x92, 0xA2};
+constexpr PcKey kDelKey{scan::kDel, scan::kDel, 0x93, 0xA3};
+constexpr PcKey kF11Key{scan::kF11, 0x87, 0x89, 0x8B};
+constexpr PcKey kF12Key{scan::kF12, 0x88, 0x8A, 0x8C};
 
 constexpr PcKey FKey(int n) {  // F1-F10
-    return PcKey{static_cast<uint8_t>(0x3B + n - 1), static_cast<uint8_t>(0x54 + n - 1),
+    return PcKey{static_cast<uint8_t>(scan::kF1 + n - 1), static_cast<uint8_t>(0x54 + n - 1),
                  static_cast<uint8_t>(0x5E + n - 1), static_cast<uint8_t>(0x68 + n - 1)};
 }
 
@@ -175,7 +182,7 @@ KeyDecoder::Match KeyDecoder::Ground(uint8_t b) {
     switch (b) {
     case kEsc:
         state_ = State::Escape;
-        seq_.assign(1, static_cast<char>(kEsc));
+        seq_.assign(1, kEsc);
         return Match::Partial;
     case kPrefix:
         state_ = State::Prefix;
@@ -210,7 +217,7 @@ KeyDecoder::Match KeyDecoder::EscapeByte(uint8_t b) {
         if (b == kEsc) {  // ESC ESC: the first is the ESC key, the second starts afresh
             Push("\x1b");
             state_ = State::Escape;
-            seq_.assign(1, static_cast<char>(kEsc));
+            seq_.assign(1, kEsc);
             return Match::Complete;
         }
         if (const uint8_t alt = AltScan(b); alt != 0) return Push(ExtendedKey(alt));
@@ -221,7 +228,7 @@ KeyDecoder::Match KeyDecoder::EscapeByte(uint8_t b) {
     }
 
     if (b == kEsc) {  // a new sequence cuts the open one short: the open one is dropped
-        seq_.assign(1, static_cast<char>(kEsc));
+        seq_.assign(1, kEsc);
         return Match::Partial;
     }
     if (b < 0x20 || b >= 0x7F) {  // cannot be inside a sequence: drop it, read b as a key

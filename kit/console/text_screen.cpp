@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "kit/core/control_codes.h"
 #include "kit/core/cp437.h"
 
 namespace hw {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint16_t kBlank = static_cast<uint16_t>(' ' | (kDefaultAttr << 8));
 constexpr int kMaxMusicBytes = 4096;  // an unterminated music string ends here
 

@@ -1,6 +1,11 @@
 // clock — the time-of-day and waiting seam. The system clock reads the wall clock and waits
-// in ppoll(); the tests' manual clock jumps to each deadline instead of waiting. Nothing
-// else in the kit reads the time or blocks.
+// in ppoll(); the tests' manual clock jumps to each deadline instead of waiting. Everything
+// the session times (the time limit, inactivity, the pauses, the line's waits, the status
+// lines' clock) reads the time and waits through it. Three places read the system's clocks
+// themselves, none of them a session time a test must move: the age of a stale temporary
+// (files), the start of this process for the pty age check (proc_files), and the keeper after
+// its fork, which has no Door (child_wait). Besides the waits here, the door blocks only in
+// the sysop console's bounded wait for a stalled terminal (terminal_console).
 #pragma once
 
 #include <poll.h>

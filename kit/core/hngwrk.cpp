@@ -56,6 +56,14 @@ int32_t SecondsOfDay(Door& door) {
     return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
+int32_t IdleSeconds(int32_t now, int32_t lastKey) {
+    // A caller idle across midnight is still timed out (and the line still refreshed)
+    // instead of gaining a free day.
+    int32_t idle = now - lastKey;
+    if (idle < 0) idle += kSecondsPerDay;
+    return idle > kSecondsPerDay / 2 && now < lastKey ? 0 : idle;
+}
+
 void WaitSeconds(Door& door, int16_t n) {
     Guard(door, [&] {
         if (n <= 0) return;

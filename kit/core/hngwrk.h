@@ -32,8 +32,15 @@ int16_t MinuteOfDay(std::string_view hhmm);
 
 /// 1 = discard serial input, 2 = discard local keys, anything else both.
 void FlushInput(Door& door, int16_t which);
+/// Seconds in a day: the range of SecondsOfDay.
+inline constexpr int32_t kSecondsPerDay = 86400;
 /// Seconds since local midnight, 0-86399.
 int32_t SecondsOfDay(Door& door);
+/// Seconds since the last key, from two SecondsOfDay readings: the one rule of the watch's
+/// inactivity limit, its line refresh and what a node tells an attaching sysop. A last key
+/// before midnight is yesterday's; one apparently more than half a day ahead is a clock set
+/// back (the end of summer time), which counts as no idle time rather than a day of it.
+int32_t IdleSeconds(int32_t now, int32_t lastKey);
 /// Milliseconds of n kit seconds: 18 ticks each of the 18.2 Hz PC clock (989 ms a second).
 int64_t TickSecondsToMs(int32_t n);
 /// Waits n seconds of 18 ticks of the 18.2 Hz PC clock each.

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "kit/console/status_lines.h"
+#include "kit/core/control_codes.h"
 #include "kit/core/numbers.h"
 #include "kit/serial/caller_screen.h"
 #include "kit/serial/serial.h"
@@ -15,8 +16,6 @@
 namespace hw {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr std::string_view kReset = "\x1b[0m";
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
 
@@ -133,10 +132,10 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
         }
 
         std::string next = w.substr(0, headLen);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, k, bg, runBlinks);
         next.append(w, o + 1, c - o - 1);
-        next += kReset;
+        next += kColourReset;
         next += Prefix(door, fg, bg, blink);
         next.append(w, c + 1);
         w = std::move(next);
@@ -257,8 +256,8 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, i
         } else {
             out += w;
         }
-        out += kReset;
-        if (newline == 0) localCut = kReset.size();
+        out += kColourReset;
+        if (newline == 0) localCut = kColourReset.size();
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI

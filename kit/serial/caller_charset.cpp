@@ -1,10 +1,11 @@
 // caller_charset — see the header.
 #include "kit/serial/caller_charset.h"
 
+#include "kit/core/control_codes.h"
+
 namespace hw {
 
 namespace {
-constexpr uint8_t kEsc = 0x1b;
 constexpr uint8_t kCan = 0x18, kSub = 0x1a;  // cancel an escape sequence
 }  // namespace
 
@@ -71,7 +72,7 @@ namespace {
 // How much of a cursor report s holds from its start: the whole report's length, 0 when s
 // is no report, or -1 when s is a report's beginning that needs more bytes.
 int ReportLength(std::string_view s) {
-    if (s.empty() || static_cast<uint8_t>(s[0]) != kEsc) return 0;
+    if (s.empty() || s[0] != kEsc) return 0;
     if (s.size() == 1) return -1;
     if (s[1] != '[') return 0;
     std::size_t i = 2;
@@ -98,7 +99,7 @@ void LateReportFilter::Filter(std::string_view in, std::string& out) {
     bytes.append(in);
     std::string_view rest(bytes);
     while (!rest.empty()) {
-        const std::size_t esc = active() ? rest.find(static_cast<char>(kEsc)) : std::string_view::npos;
+        const std::size_t esc = active() ? rest.find(kEsc) : std::string_view::npos;
         if (esc == std::string_view::npos) {
             out.append(rest);
             return;

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "kit/core/control_codes.h"
 #include "kit/core/door.h"
 
 namespace hw {
-
-/// The reset that ends the kit's coloured output.
-inline constexpr std::string_view kColourReset = "\x1b[0m";
 
 /// HNGWRK_OUTPUT ("exact", "compact", "auto"; anything else is "auto") with the drop file's
 /// connect speed: auto is compact only for a numeric speed from 1 to 9599, where a typist

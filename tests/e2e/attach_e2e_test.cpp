@@ -6,9 +6,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, AttachChat,
                          ::testing::Values(KeyForm{"F10", kF10}, KeyForm{"CtrlA0", "\x01" "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Attach, UpGivesFiveMinutesWrittenBackAtTheEnd) {
+// The minutes left a screen shows: the number before the clock at the end of the second
+// status line, or in the Left column of a --list row; -1 when the row holds none.
+int MinutesShown(const std::string& row, const char* pattern) {
+    std::smatch m;
+    return std::regex_search(row, m, std::regex(pattern)) ? std::stoi(m[1]) : -1;
+}
+constexpr const char* kStatusMinutes = R"(\s(\d+) \d\d:\d\d$)";
+constexpr const char* kListedMinutes = R"(\s(\d+)m\s+\d+:\d\d$)";
+
+TEST_F(Attach, UpGivesFiveMinutesWrittenBackAtTheEndAndListedAsTheStatusLineShowsThem) {
     StartDoor();
     auto sysop = Sysop({"--attach", "1"});
     ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
@@ -155,10 +166,21 @@ TEST_F(Attach, UpGivesFiveMinutesWrittenBackAtTheEnd) {
     // may come in a read of its own after the prompt).
     ASSERT_TRUE(sysop->WaitFor([&] { return sysop->local().Row(25).size() > 5; })) << sysop->local().Text();
     const std::string before = sysop->local().Row(25);
-    ASSERT_TRUE(before.ends_with(" 47 " + before.substr(before.size() - 5))) << before;
+    ASSERT_EQ(MinutesShown(before, kStatusMinutes), 47) << before;
     sysop->TypeLocal(kUp);
     ASSERT_TRUE(sysop->WaitFor([&] { return sysop->local().Row(25).find(" 52 ") != std::string::npos; }))
         << sysop->local().Text();
+
+    // --list tells the minutes left as the status line shows them, not the drop file's 47
+    // (a minute may turn between the two looks).
+    auto list = Sysop({"--list"});
+    EXPECT_EQ(list->WaitExit(), 0);
+    const std::string listed = list->local().Row(list->local().FindRow("Jane Roe"));
+    ASSERT_TRUE(sysop->WaitFor([&] { return MinutesShown(sysop->local().Row(25), kStatusMinutes) > 0; }));
+    const int shown = MinutesShown(sysop->local().Row(25), kStatusMinutes);
+    EXPECT_LE(std::abs(MinutesShown(listed, kListedMinutes) - shown), 1)
+        << listed << "\n" << sysop->local().Row(25);
+    EXPECT_GE(shown, 51) << sysop->local().Row(25);
     door->TypeLocal("Q\r");
     EXPECT_EQ(door->WaitExit(), 0);
     const std::vector<std::string> after = DropLines();

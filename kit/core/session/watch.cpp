@@ -19,19 +19,6 @@ namespace hw {
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-
-// Seconds since the last key. Times of day run back to 0 at midnight; a last key before
-// midnight is counted as yesterday's, so a caller idle across midnight is still timed out
-// (and the line still refreshed) instead of gaining a free day. A last key apparently more
-// than half a day ahead is a clock set back (the end of summer time), not midnight: that
-// counts as no idle time rather than a day of it.
-int32_t IdleSeconds(int32_t now, int32_t lastKey) {
-    int32_t idle = now - lastKey;
-    if (idle < 0) idle += kSecondsPerDay;
-    return idle > kSecondsPerDay / 2 && now < lastKey ? 0 : idle;
-}
-
 bool InRefreshWindow(int32_t idle) {
     return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
 }
