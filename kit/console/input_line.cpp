@@ -1,7 +1,10 @@
-// input_line — InputLine and KeyCode. Each pass of the wait loop keeps the kit's fixed order
-// (time watch, status refresh, carrier, one caller byte, one local key, editing, sysop key,
-// time-out); a pass that finds nothing blocks in the clock's poll until the next moment at
-// which a pass could act. Never reads the time or blocks except through door.clock.
+// input_line — InputLine and KeyCode. Each pass of the wait loop keeps the kit's order (time
+// watch, status refresh, carrier, one caller byte, one local key, editing, sysop key,
+// time-out), but runs each part when its time or its input says so: the watch and the
+// status lines once a second (the watch from the second it next has work), the carrier test
+// and the byte when the line may have news, the local key when the keyboard may. A pass
+// that finds nothing blocks in the clock's poll until the next moment at which a pass could
+// act. Never reads the time or blocks except through door.clock.
 #include "kit/console/input_line.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "kit/console/status_lines.h"
 #include "kit/core/control_codes.h"
@@ -44,12 +45,26 @@ void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
     out += BackgroundPart(door, bg);
 }
 
-// Appends n in decimal.
-void AppendDigits(std::string& out, int n) {
-    char buf[12];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, static_cast<size_t>(end - buf));
-}
+// The few bytes ahead of a piece's text (the cursor move and the colour), built on the stack
+// and appended in one go.
+class ShortText {
+public:
+    void Put(char c) { buf_[size_++] = c; }
+    void Put(std::string_view s) {
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    void PutNumber(int n) {
+        const auto [end, ec] = std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n);
+        size_ = static_cast<size_t>(end - buf_.data());
+    }
+    size_t size() const { return size_; }
+    std::string_view view() const { return {buf_.data(), size_}; }
+
+private:
+    std::array<char, 40> buf_;  // ESC[row;colf with rows and columns clamped, then 10 colour bytes
+    size_t size_{0};
+};
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
 int MarkerColor(char c) {
@@ -241,17 +256,23 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, i
     // call ends in, unless a line end scrolls in a row in the colour in effect first.
     size_t localFrom = 0, localCut = 0;
     if (r.ansiTerminal) {
-        out += kEsc;
-        out += '[';
-        AppendDigits(out, r.cursorRow);
-        out += ';';
-        AppendDigits(out, r.cursorCol);
-        out += 'f';
-        localFrom = out.size();
+        ShortText head;
+        head.Put(kEsc);
+        head.Put('[');
+        head.PutNumber(r.cursorRow);
+        head.Put(';');
+        head.PutNumber(r.cursorCol);
+        head.Put('f');
+        localFrom = head.size();
+        if (r.ansiMode && colourAndText) {
+            head.Put(kEsc);
+            head.Put(ForegroundPart(door, fg));
+            head.Put(BackgroundPart(door, bg));
+        }
+        out += head.view();
         if (!r.ansiMode) {
             out += plain;
         } else if (colourAndText) {
-            AppendColour(door, fg, bg, out);
             out += text;
         } else {
             out += w;

@@ -1,6 +1,6 @@
-// watch — the checks every wait pass of the line input makes: inactivity, the caller's time
-// limit and the idle refresh of the line; and what carrier loss does. No thread, no timer:
-// it acts only when called.
+// watch — the checks the line input makes while it waits: inactivity, the caller's time limit
+// and the idle refresh of a serial line; and what carrier loss does. No thread, no timer: it
+// acts only when called.
 #include "kit/core/session/watch.h"
 
 #include <algorithm>
