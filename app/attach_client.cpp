@@ -66,26 +66,7 @@ struct Connection {
 
 Connection ConnectNode(int dirFd, int node, char hello) {
     Connection c;
-    c.fd = at::Connect(dirFd, at::SocketName(node));
-    if (c.fd < 0) {
-        c.why = errno == ECONNREFUSED || errno == ENOENT ? "not running" : std::strerror(errno);
-        return c;
-    }
-    if (!at::PeerAllowed(at::PeerUid(c.fd))) {
-        ::close(c.fd);
-        c.fd = -1;
-        c.why = "its socket belongs to another user";
-        return c;
-    }
-    const char byte = hello;
-    if (::write(c.fd, &byte, 1) != 1) {
-        // A door that refuses this peer says why and closes at once, maybe before the hello
-        // has gone: its answer is read like any other.
-        if (errno == EPIPE || errno == ECONNRESET) return c;
-        ::close(c.fd);
-        c.fd = -1;
-        c.why = std::strerror(errno);
-    }
+    c.fd = at::ConnectNode(dirFd, node, hello, c.why);
     return c;
 }
 
@@ -263,6 +244,7 @@ private:
                     Lost(kRetakeMs);
                     return std::nullopt;
                 case at::Msg::Info:
+                case at::Msg::NodeText:  // a door's own input, never sent to a watcher
                     break;
             }
         }

@@ -20,6 +20,7 @@
 #include "kit/core/numbers.h"
 #include "kit/dropfiles/putsys.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/system_port.h"
 
 extern char** environ;
 
@@ -88,7 +89,19 @@ std::optional<hw::CommandLine> Read(const std::string& line) {
 
 }  // namespace
 
-std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir) {
+std::string ChildDoorArguments(const std::vector<std::string>& words, std::string_view workDir,
+                               int connectedFd) {
+    // A "--line=" word goes last, so the path is the first word, as the rest below takes it.
+    std::vector<std::string> args, lineWords;
+    for (const std::string& w : words) {
+        if (hw::Lower(w.substr(0, hw::kLineOptionPrefix.size())) != hw::kLineOptionPrefix)
+            args.push_back(w);
+        else if (connectedFd >= 0)
+            lineWords.push_back(std::string(hw::kLineOptionPrefix) + "fd:" + std::to_string(connectedFd));
+        else
+            lineWords.push_back(w);
+    }
+    args.insert(args.end(), lineWords.begin(), lineWords.end());
     const std::string given = hw::JoinArguments(args);
     const std::optional<hw::CommandLine> cl = Read(given);
     if (!cl) return given;
@@ -141,7 +154,9 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
     // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
     // variable is kept in the menu's environment, where every later child finds it too.
     const std::string workDir = WorkingDirectory();
-    ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir).c_str(), 1);
+    const auto* port = dynamic_cast<const hw::SystemSerialPort*>(&door.line);
+    const int connected = port ? port->ConnectedSocket() : -1;
+    ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir, connected).c_str(), 1);
     // The child draws on the caller's screen from the reset colour, and what it draws is
     // none of the kit's knowledge afterwards.
     hw::HandCallerScreenOver(door);

@@ -30,7 +30,10 @@ int RunChildProgram(hw::Door& door, const std::string& command, int16_t location
 /// gave them, with a relative configuration path made absolute, so that a door that starts
 /// in its own directory still finds the file. The path stays as given when the absolute
 /// form would read differently: a blank or a shell pattern character in the directory, or
-/// a switch ("LOCAL", "/FD", "%IRQ%", "*") the directory's name would add.
-std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir);
+/// a switch ("LOCAL", "/FD", "%IRQ%", "*") the directory's name would add. A "--line=" word
+/// becomes "--line=fd:<connectedFd>" when the menu made the connection itself (connectedFd
+/// not -1): the child is handed the caller's connection, not a second one to the host.
+std::string ChildDoorArguments(const std::vector<std::string>& args, std::string_view workDir,
+                               int connectedFd = -1);
 
 }  // namespace lhall

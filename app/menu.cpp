@@ -12,9 +12,10 @@
 #include "kit/core/hngwrk.h"
 #include "kit/display/detect_graphics.h"
 #include "kit/display/display.h"
-#include "kit/serial/line_settings.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
+#include "kit/core/session/last_message.h"
 #include "kit/core/session/start_door.h"
 
 namespace lhall {
@@ -59,13 +60,15 @@ void RunMenu(hw::Door& door) {
         door.console.ClearWindow();
         if (rec.ansiMode) rec.ansiTerminal = -1;
         // The caller's charset is found by graphics detection's probe; the menu runs it only
-        // when the sysop asks for that (HNGWRK_CHARSET=auto), so no other start waits.
-        if (hw::CallerLineSettingsFrom(door.env).charset == hw::CharsetSetting::Auto)
-            hw::DetectGraphics(door);
+        // when the sysop asks for that (HNGWRK_CHARSET=auto) and the drop file names no
+        // encoding, so no other start waits.
+        if (hw::CharsetLeftToProbe(door)) hw::DetectGraphics(door);
         hw::FlushInput(door, 0);
         hw::NoteCallerTerminal(door);
         if (!granted) {
             hw::DisplayText(door, kNoAccess, {.fg = 12});
+            // Seen before the host takes the screen back.
+            hw::HoldLastMessage(door);
             hw::EndDoor(door, "N");
         }
 

@@ -1,5 +1,6 @@
-// sysop_command — lhall's own command line for the sysop, read before the door starts:
-// --help/-h, --version, --check, --list and --attach. These words belong to the menu
+// sysop_command — lhall's own command line for the sysop, read before the door starts by
+// the kit's parser of a door program's words: --help/-h, --version, --check, --list and
+// --attach. These words belong to the menu
 // program, not to every door on the kit, so StartDoor never sees them. Nothing here opens
 // the caller's line, writes a file or touches the error log.
 #pragma once
@@ -10,18 +11,15 @@
 
 #include "app/text_out.h"
 #include "kit/core/environment.h"
+#include "kit/process/process_command.h"
 
 namespace lhall {
 
 /// The usage text --help prints.
 std::string Usage();
 
-/// True when args (the words after the program name) are one of the sysop's commands.
-bool IsSysopCommand(const std::vector<std::string>& args);
-
-/// Runs the sysop command that args (the words after the program name) ask for, writing
-/// to out, and returns its exit code; nullopt when args are a door's command line.
-std::optional<int> RunSysopCommand(const std::vector<std::string>& args, TextOut& out,
-                                   const hw::EnvLookup& env);
+/// lhall's words for the kit's one parser of a door program's command line: --help with
+/// Usage(), --version, and --check, --list and --attach, which write to standard output.
+hw::DoorProcessOptions ProcessOptions(const hw::EnvLookup& env);
 
 }  // namespace lhall

@@ -49,10 +49,12 @@ make_seeds() {
         { printf '\040'; printf '2\r\n3\r\n'; nul3; cat "$FIX/gtuser_bbs/remote_caller.bbs"; } >"$2/seed" ;;
     fuzz_tribbs_sys) seed "$2" 024 "$FIX/tribbs_sys/blanks_kept.sys" ;;
     fuzz_door32_sys) seed "$2" 024 "$FIX/door32_sys/telnet_caller.sys" ;;
+    fuzz_chain_txt) seed "$2" 024 "$FIX/chain_txt/remote_caller_crlf.txt" ;;
+    fuzz_bbsdev_drp) seed "$2" 024 "$FIX/bbsdev_drp/socket_caller.drp" ;;
     fuzz_dropfile)
         i=0
         for t in door_sys callinfo_bbs dorinfo_def sfdoors_dat userinfo_dat gtuser_bbs tribbs_sys \
-                 door32_sys; do
+                 door32_sys chain_txt bbsdev_drp; do
             make_seeds "fuzz_$t" "$2/$t"
             for f in "$2/$t"/*; do
                 { printf "\\$(printf %03o $i)"; cat "$f"; } >"$2/$(basename "$f")_$t"

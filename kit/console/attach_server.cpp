@@ -303,12 +303,20 @@ void AttachServer::Read(Watcher& w) {
             if (w.pending.empty()) w.dropped = true;
             return;
         }
+        if (w.hello == attach::kHelloMessage) {
+            ReadNodeMessage(w, std::string_view(buf + i, static_cast<size_t>(n - i)));
+            return;
+        }
         if (w.hello != attach::kHelloAttach) {
             w.dropped = true;
             return;
         }
         if (AttachRefusedAsFull(w)) return;
         Frame(w, Snapshot());
+    }
+    if (w.hello == attach::kHelloMessage) {
+        ReadNodeMessage(w, std::string_view(buf, static_cast<size_t>(n)));
+        return;
     }
     if (w.hello != attach::kHelloAttach || w.closeWhenSent) return;
     const int64_t now = clock_.NowMs();
@@ -329,6 +337,29 @@ void AttachServer::TakeKeys(Watcher& w) {
         }
         keys_.push_back(std::move(key));
     }
+}
+
+// One NodeText message, then the connection is done with; anything else, or a line longer
+// than a door takes, drops it unread.
+void AttachServer::ReadNodeMessage(Watcher& w, std::string_view bytes) {
+    w.inbox.Feed(bytes);
+    attach::Msg type{};
+    std::string payload;
+    if (w.inbox.Next(type, payload)) {
+        if (type == attach::Msg::NodeText && payload.size() <= attach::kMaxNodeText &&
+            nodeMessages_.size() < kMaxNodeMessages)
+            nodeMessages_.push_back(std::move(payload));
+        w.dropped = true;
+    } else if (w.inbox.Broken()) {
+        w.dropped = true;
+    }
+}
+
+std::string AttachServer::TakeNodeMessage() {
+    if (nodeMessages_.empty()) return inner_->TakeNodeMessage();
+    std::string m = std::move(nodeMessages_.front());
+    nodeMessages_.pop_front();
+    return m;
 }
 
 std::string AttachServer::Info() const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/console/attach_socket.h"
 #include "kit/console/keys.h"
 #include "kit/console/text_screen.h"
 #include "kit/core/clock.h"
@@ -80,6 +81,10 @@ public:
     /// The real console's notice, and a line below the watchers' picture.
     void Notice(std::string_view line) override;
 
+    /// Lines other nodes sent, kept until line input shows them; more are dropped.
+    static constexpr size_t kMaxNodeMessages = 16;
+    std::string TakeNodeMessage() override;
+
 private:
     struct Watcher {
         int fd{-1};
@@ -93,6 +98,7 @@ private:
         std::string pending;
         int64_t pendingSinceMs{-1};
         int64_t acceptedMs{0};
+        attach::MessageReader inbox;  // a node message's bytes as they come
     };
 
     bool Listen();
@@ -104,6 +110,7 @@ private:
     void Send(Watcher& w, const std::string& bytes);
     void Frame(Watcher& w, const TextScreen& now);
     void TakeKeys(Watcher& w);
+    void ReadNodeMessage(Watcher& w, std::string_view bytes);
     void Sweep();
     void MakeRoomToAwaitHello();
     void DropSilent(int64_t now);
@@ -120,6 +127,7 @@ private:
     ino_t sockIno_{0};
     std::vector<std::unique_ptr<Watcher>> watchers_;
     std::deque<std::string> keys_;
+    std::deque<std::string> nodeMessages_;
     bool suspended_{false};
     int bells_{0};
     int64_t lastFrameMs_{0};

@@ -183,6 +183,28 @@ int64_t PeerUid(int fd) {
     return cred.uid;
 }
 
+int ConnectNode(int dirFd, int node, char hello, std::string& why) {
+    const int fd = Connect(dirFd, SocketName(node));
+    if (fd < 0) {
+        why = errno == ECONNREFUSED || errno == ENOENT ? "not running" : std::strerror(errno);
+        return -1;
+    }
+    if (!PeerAllowed(PeerUid(fd))) {
+        ::close(fd);
+        why = "its socket belongs to another user";
+        return -1;
+    }
+    if (::send(fd, &hello, 1, MSG_NOSIGNAL) != 1) {
+        // A door that refuses this peer says why and closes at once, maybe before the hello
+        // has gone: its answer is read like any other.
+        if (errno == EPIPE || errno == ECONNRESET) return fd;
+        why = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool PeerAllowed(int64_t uid) { return uid >= 0 && (uid == ::geteuid() || uid == 0); }
 
 std::string Message(Msg type, std::string_view payload) {
@@ -200,7 +222,7 @@ bool MessageReader::Next(Msg& type, std::string& payload) {
     uint32_t n = 0;
     for (int i = 0; i < 4; ++i) n |= uint32_t{static_cast<uint8_t>(buf_[1 + i])} << (8 * i);
     const char t = buf_[0];
-    if (n > kMaxPayload || std::string_view("FNRIHE").find(t) == std::string_view::npos) {
+    if (n > kMaxPayload || std::string_view("FNRIHET").find(t) == std::string_view::npos) {
         broken_ = true;
         return false;
     }
@@ -235,6 +257,28 @@ bool ParseInfo(std::string_view payload, NodeInfo& info) {
     } catch (const std::exception&) {
         return false;
     }
+    return true;
+}
+
+std::string NodeTextPayload(const NodeText& m) {
+    std::string text(m.text);
+    for (char& c : text)
+        if (c != '\t' && (static_cast<unsigned char>(c) < 32 || c == 127)) c = ' ';
+    return std::to_string(m.fromNode) + '\t' + Clean(m.caller) + '\t' + text;
+}
+
+bool ParseNodeText(std::string_view payload, NodeText& m) {
+    const size_t first = payload.find('\t');
+    if (first == std::string_view::npos) return false;
+    const size_t second = payload.find('\t', first + 1);
+    if (second == std::string_view::npos) return false;
+    try {
+        m.fromNode = std::stoi(std::string(payload.substr(0, first)));
+    } catch (const std::exception&) {
+        return false;
+    }
+    m.caller = Clean(payload.substr(first + 1, second - first - 1));
+    m.text = Clean(payload.substr(second + 1));
     return true;
 }
 

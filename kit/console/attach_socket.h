@@ -41,6 +41,10 @@ int Listen(int dirFd, const std::string& name, std::string& why);
 /// A connected, blocking stream to dirFd/name; -1 with errno set (ECONNREFUSED: nobody
 /// listens any more).
 int Connect(int dirFd, const std::string& name);
+/// A connection to node's socket that has sent hello, or -1 with the reason in `why` ("not
+/// running" when nobody listens). The door on the other end must be this user's or root's:
+/// a socket planted by anyone else is never written to.
+int ConnectNode(int dirFd, int node, char hello, std::string& why);
 /// Removes node sockets nobody listens on: stale ones of doors that died. Only sockets of
 /// this user are touched.
 void RemoveStaleSockets(int dirFd);
@@ -54,6 +58,9 @@ bool PeerAllowed(int64_t uid);
 /// for the node's one-line description and be closed.
 constexpr char kHelloAttach = 'A';
 constexpr char kHelloQuery = 'Q';
+/// Or hand the node's caller a line from another node: one NodeText message follows, and
+/// the door closes the connection once it has it. Takes no watcher's place.
+constexpr char kHelloMessage = 'M';
 
 /// What the door sends: a type byte, a 4-byte little-endian length, the payload.
 enum class Msg : char {
@@ -63,6 +70,7 @@ enum class Msg : char {
     Info = 'I',      ///< node TAB caller TAB door title TAB minutes left TAB idle seconds
     Handover = 'H',  ///< the door hands its console on (a child program runs): reconnect
     Ended = 'E',     ///< the door has ended
+    NodeText = 'T',  ///< (to the door) from node TAB sender's caller TAB the line
 };
 constexpr size_t kMaxPayload = 1 << 20;
 
@@ -91,5 +99,16 @@ struct NodeInfo {
 };
 std::string InfoPayload(const NodeInfo& info);
 bool ParseInfo(std::string_view payload, NodeInfo& info);
+
+/// The NodeText payload's fields, and making one (controls become spaces; the line may hold
+/// tabs of its own).
+struct NodeText {
+    int fromNode{0};
+    std::string caller, text;
+};
+/// The longest NodeText payload a door takes; a longer one is dropped with its connection.
+constexpr size_t kMaxNodeText = 1024;
+std::string NodeTextPayload(const NodeText& message);
+bool ParseNodeText(std::string_view payload, NodeText& message);
 
 }  // namespace hw::attach

@@ -107,6 +107,7 @@ void SysopChat(Door& door) {
                     {.row = rec.cursorRow, .col = rec.cursorCol, .newline = 1});
         const int startMinute = began.hour * 60 + began.minute;
         rec.chatActive = 1;
+        ++door.chatsHeld;
         rec.cursorRow = 3;
         rec.cursorCol = 1;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/console/hot_keys.h"
+#include "kit/console/node_messages.h"
 #include "kit/console/status_lines.h"
 #include "kit/core/control_codes.h"
 #include "kit/core/hngwrk.h"
@@ -71,6 +72,7 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
+        ShowNodeMessages(door_);
         rec_.lastKeyTime = seconds_.Read();
         start_ = seconds_.Continuous();
         DisplayText(
@@ -79,6 +81,11 @@ public:
         startCol_ = rec_.cursorCol;
         for (;;) {
             CheckCarrierNotice(door_);
+            // A line from another node that came during the wait. Shown, it waited for Enter:
+            // what the wait said is old, and the second may have moved on.
+            const uint64_t waits = door_.clock.WaitCount();
+            ShowNodeMessages(door_);
+            if (door_.clock.WaitCount() != waits) lookAtLine_ = lookAtKeys_ = housekeepingOwed_ = true;
             if (Pass() == Outcome::Done) return;
             if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
             // A key of the console may have more behind it, and the line may hold bytes it

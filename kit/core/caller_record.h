@@ -25,6 +25,8 @@ enum class DropFileKind : int16_t {
     GtuserBbs = 9,
     TribbsSys = 10,
     Door32Sys = 11,
+    ChainTxt = 12,
+    BbsdevDrp = 13,
 };
 
 /// The two PCBoard kinds (PCBOARD.SYS, USERS.SYS), which alone carry the exit flags.
@@ -118,6 +120,11 @@ struct CallerRecord {
     Flag printerOn{0};
     Flag pageBell{0};
     Flag callerAlarm{0};
+    // Two ANSI flags, easy to confuse. ansiMode is what the BBS says of the caller (the drop
+    // file's graphics word): it decides colour in the text writer. ansiTerminal is what the
+    // terminal itself showed: cursor positioning, the screen clear and ANSI display files
+    // need it. Only DetectGraphics sets ansiTerminal, or start-up from the graphics word when
+    // the door starts with StartOptions{.graphicsFromDropFile = true}.
     Flag ansiMode{0};
     Flag ansiTerminal{0};
     std::string graphicsText;

@@ -20,6 +20,21 @@ LocalTime SystemClock::Local() {
     });
 }
 
+int64_t Clock::UnixSeconds() {
+    const LocalTime t = Local();
+    tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    parts.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&parts));
+}
+
+int64_t SystemClock::UnixSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
 int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
     timespec ts{};
     timespec* tsp = nullptr;

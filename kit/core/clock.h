@@ -58,6 +58,9 @@ public:
     virtual int64_t NowMs() = 0;
     /// The local date and time of day now.
     virtual LocalTime Local() = 0;
+    /// Seconds since 1970-01-01 00:00 UTC now, for a time a drop file gives in UTC. By
+    /// default the local time read back through the zone (mktime).
+    virtual int64_t UnixSeconds();
     /// Blocks until one of fds is ready or the monotonic deadline (NowMs value; -1 = none)
     /// passes; fills revents and returns the number of ready descriptors (0 at the deadline).
     /// An interrupting signal returns -1 so the caller can look at the signal flag.
@@ -81,6 +84,7 @@ class SystemClock final : public Clock {
 public:
     int64_t NowMs() override;
     LocalTime Local() override;
+    int64_t UnixSeconds() override;
 
 protected:
     int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;

@@ -28,7 +28,10 @@ std::vector<std::string> ReadConfigLines(std::string_view path) {
 void ReadConfiguration(Door& door, std::string_view path) {
     CallerRecord& rec = door.rec;
     std::vector<std::string> lines = ReadConfigLines(path);
-    if (lines.size() < 4) throw RuntimeError(err::kInputPastEnd, loc::kConfigFile);
+    if (lines.size() < 4)
+        throw RuntimeError(err::kInputPastEnd, loc::kConfigFile,
+                           std::string(path) +
+                               " needs 4 lines: drop file, BBS name, sysop first name, sysop last name");
     DropPath drop = MakeDropPath(lines[0], door.env);
     rec.dropFilePath = std::move(drop.upper);
     door.drop.dropFilePathAsGiven = std::move(drop.asGiven);

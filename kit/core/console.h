@@ -87,6 +87,11 @@ public:
     /// it on its screen already; a console nobody watches passes it on where the sysop can
     /// read it.
     virtual void Notice(std::string_view line) { (void)line; }
+
+    /// The oldest line another node's door has sent this door's caller and the door has not
+    /// shown yet (the node socket's message payload: from node TAB caller TAB line), "" when
+    /// there is none. Line input shows them as it waits.
+    virtual std::string TakeNodeMessage() { return {}; }
 };
 
 /// PC scan codes of the extended keys the kit knows by name: ReadKey gives an extended

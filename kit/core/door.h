@@ -20,6 +20,16 @@
 
 namespace hw {
 
+/// What a drop file says of the caller's terminal, where its format carries it (BBSDEV.DRP,
+/// CHAIN.TXT); 0 and nothing where it says nothing. Start-up's one decision on the caller's
+/// terminal (kit/serial/caller_terminal.h) weighs it against the other sources.
+struct DropTerminalWord {
+    int16_t columns{0};
+    int16_t rows{0};
+    std::string encoding;       ///< the encoding as the file names it ("UTF-8", "IBM437")
+    std::optional<bool> utf8;   ///< what that encoding means; none for an encoding not known
+};
+
 /// What the drop-file readers keep until the write-back.
 struct DropFileState {
     std::string lineEnd{"\r\n"};          ///< line ends the text drop file was read with
@@ -38,6 +48,7 @@ struct DropFileState {
     /// when unknown.
     uint64_t ownDevice{0};
     uint64_t ownInode{0};
+    DropTerminalWord terminal;            ///< the caller's terminal as the drop file says it
 };
 
 /// What the kit knows of the caller's screen, so that compact output can leave out what it
@@ -48,6 +59,12 @@ struct CallerScreenState {
     int16_t row{0}, col{0};
     std::string sgr;          ///< the colour sequence in effect; "" when unknown
     bool owesReset{false};    ///< a closing reset was left out; exact output has reset colour
+};
+
+/// The colours of the last DisplayText call (its own fg, bg and blink, to which a line of
+/// colour codes returns after each run): DisplayLiteral writes in them.
+struct TextColours {
+    int16_t fg{7}, bg{0}, blink{0};
 };
 
 class Door;
@@ -88,6 +105,7 @@ public:
     std::vector<uint16_t> savedScreen;  ///< ScrSave buffer used by chat and shell
     std::string errorLogPath{"HNGWRK.ERR"};
     CallerScreenState callerScreen;
+    TextColours lastTextColours;
 
     /// Run once start-up has read the drop file, before the door's first wait; empty by
     /// default. The process wiring publishes the console for the caller's node here.
@@ -98,6 +116,9 @@ public:
     bool endAfterStall{false};
     /// The sysop has used the end key: the closing lines it writes wait for no stalled line.
     bool endKeyUsed{false};
+
+    /// Chats the sysop has started in this door: PageSysop tells by it whether one began.
+    int chatsHeld{0};
 
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 

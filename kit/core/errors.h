@@ -11,11 +11,14 @@
 namespace hw {
 
 /// A run-time fault with the kit's error number (53 file not found, 62 input past end, ...)
-/// and the location code of the step that raised it.
+/// and the location code of the step that raised it. detail, when set, is the line the trap
+/// shows under the error's text: the file concerned and what the kit expected of it.
 struct RuntimeError : std::exception {
     int16_t number{0};
     int16_t location{0};
-    RuntimeError(int16_t n, int16_t loc) : number(n), location(loc) {}
+    std::string detail;
+    RuntimeError(int16_t n, int16_t loc, std::string detailLine = {})
+        : number(n), location(loc), detail(std::move(detailLine)) {}
     const char* what() const noexcept override { return "hingework run-time error"; }
 };
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <strings.h>
 
@@ -20,6 +21,18 @@
 
 namespace hw {
 namespace {
+
+// A run-time error that names its file, for the trap's second line.
+[[noreturn]] void FileError(int16_t number, int16_t location, std::string_view path,
+                            std::string_view what) {
+    throw RuntimeError(number, location, std::string(path) + ": " + std::string(what));
+}
+[[noreturn]] void FileErrno(int errnoValue, int16_t location, std::string_view path,
+                            std::string_view doing) {
+    FileError(ErrorNumberFromErrno(errnoValue), location, path,
+              std::string(doing) + " failed: " + std::strerror(errnoValue));
+}
+
 
 // The temporaries of a replacement are named <target>.hwtmp.<pid>.<random>; the process id
 // lets a later door tell whether the maker still runs.
@@ -81,9 +94,9 @@ Fd CreateTemporary(const std::string& target, std::string& name, int16_t locatio
         name = stem + RandomSuffix();
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) return Fd(fd);
-        if (errno != EEXIST) ThrowErrno(location);
+        if (errno != EEXIST) FileErrno(errno, location, target, "making its new copy");
     }
-    throw RuntimeError(err::kPathFileAccess, location);
+    FileError(err::kPathFileAccess, location, target, "no free name for its new copy");
 }
 
 // Writes all of bytes: 0 or the errno of the write that failed.
@@ -100,7 +113,7 @@ int WriteAll(int fd, std::string_view bytes) {
 }
 
 // Reads from fd until the end or until limit bytes are held.
-std::string ReadUpTo(int fd, std::size_t limit, int16_t location) {
+std::string ReadUpTo(int fd, std::size_t limit, int16_t location, std::string_view path) {
     std::string data;
     char buf[65536];
     while (data.size() < limit) {
@@ -108,7 +121,7 @@ std::string ReadUpTo(int fd, std::size_t limit, int16_t location) {
         ssize_t n = ::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(location);
+            FileErrno(errno, location, path, "reading");
         }
         if (n == 0) break;
         data.append(buf, static_cast<size_t>(n));
@@ -173,10 +186,11 @@ std::string ResolvePath(std::string_view path) {
 
 Fd OpenRegularFile(std::string_view path, int flags, int16_t location) {
     Fd f(::open(std::string(path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (f.get() < 0) ThrowErrno(location);
+    if (f.get() < 0) FileErrno(errno, location, path, "opening");
     struct stat st {};
-    if (::fstat(f.get(), &st) != 0) ThrowErrno(location);
-    if (!S_ISREG(st.st_mode)) throw RuntimeError(err::kPathFileAccess, location);
+    if (::fstat(f.get(), &st) != 0) FileErrno(errno, location, path, "opening");
+    if (!S_ISREG(st.st_mode))
+        FileError(err::kPathFileAccess, location, path, "not a regular file (a directory, FIFO or device)");
     return f;
 }
 
@@ -186,17 +200,18 @@ std::string ReadWholeFile(std::string_view path, int16_t location) {
 
 std::string ReadFileHead(std::string_view path, std::size_t maxBytes, int16_t location) {
     Fd f = OpenRegularFile(path, O_RDONLY, location);
-    return ReadUpTo(f.get(), maxBytes, location);
+    return ReadUpTo(f.get(), maxBytes, location, path);
 }
 
 std::string ReadBoundedFile(std::string_view path, std::size_t maxBytes, int16_t location) {
     Fd f = OpenRegularFile(path, O_RDONLY, location);
     struct stat st {};
+    const std::string tooLarge = "larger than the " + std::to_string(maxBytes) + " bytes it may hold";
     if (::fstat(f.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) > maxBytes)
-        throw RuntimeError(err::kOutOfStringSpace, location);
+        FileError(err::kOutOfStringSpace, location, path, tooLarge);
     // The size may grow while it is read: one byte past the bound tells.
-    std::string data = ReadUpTo(f.get(), maxBytes + 1, location);
-    if (data.size() > maxBytes) throw RuntimeError(err::kOutOfStringSpace, location);
+    std::string data = ReadUpTo(f.get(), maxBytes + 1, location, path);
+    if (data.size() > maxBytes) FileError(err::kOutOfStringSpace, location, path, tooLarge);
     return data;
 }
 
@@ -205,7 +220,8 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int16_t location
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
     // Renaming over a device (a link to /dev/null) would replace the device itself.
-    if (existed && !S_ISREG(old.st_mode)) throw RuntimeError(err::kPathFileAccess, location);
+    if (existed && !S_ISREG(old.st_mode))
+        FileError(err::kPathFileAccess, location, path, "not a regular file (a directory, FIFO or device)");
     const mode_t mode = existed ? old.st_mode & 07777 : 0644;
 
     std::string temp;
@@ -222,7 +238,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int16_t location
     if (saved == 0 && ::rename(temp.c_str(), target.c_str()) != 0) saved = errno;
     if (saved != 0) {
         ::unlink(temp.c_str());
-        throw RuntimeError(ErrorNumberFromErrno(saved), location);
+        FileErrno(saved, location, path, "writing (the old file is kept)");
     }
 }
 

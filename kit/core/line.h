@@ -14,12 +14,14 @@ namespace hw {
 inline constexpr int16_t kDriverSignature = 0x1954;
 
 /// What the line has learnt of the caller's terminal (a telnet client's window size and
-/// terminal type); 0 and "" for what it does not know.
+/// terminal type, a pty's own window size); 0 and "" for what it does not know.
 struct CallerTerminal {
-    int columns{0};
+    int columns{0};  ///< the telnet client's window size (NAWS)
     int rows{0};
     std::string type;
     bool utf8{false};  ///< the line sends the caller UTF-8 (and reads the caller's UTF-8)
+    int windowColumns{0};  ///< the size of the pty (or terminal) the line is, where it is one
+    int windowRows{0};
 };
 
 class SerialPort;
@@ -85,6 +87,10 @@ public:
     /// room, then call again, with nothing or with more to add). Gone: the caller has hung
     /// up; the queue is dropped and the notice raised, as Write does.
     virtual WriteState WriteNow(std::string_view bytes) = 0;
+    /// Bytes written and not yet taken by the other end: what the line still queues plus what
+    /// the system has not sent (a socket's unsent and unacknowledged bytes, a terminal's output
+    /// queue); 0 when it cannot tell.
+    virtual int UnsentBytes() const { return 0; }
     /// Descriptor to poll with POLLOUT for room to write; -1 when closed.
     virtual int WriteFd() const = 0;
     /// Output written and not yet taken by the caller: what the line still queues plus what

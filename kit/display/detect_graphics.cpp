@@ -6,7 +6,7 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
-#include "kit/serial/line_settings.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 
 namespace hw {
@@ -55,7 +55,7 @@ void DetectGraphics(Door& door) {
             while (SerialDataWaiting(door)) r.ripAnswer += static_cast<char>(SerialReadByte(door));
             if (Upper(r.ripAnswer).find("RIP") != std::string::npos) r.ripTerminal = 1;
         }
-        const bool probeCharset = CallerLineSettingsFrom(door.env).charset == CharsetSetting::Auto;
+        const bool probeCharset = CharsetLeftToProbe(door);
         std::size_t asked = 0, answered = 0;
         std::vector<std::pair<int, int>> charsetReports;
         for (int attempt = 0; attempt < 2; ++attempt) {

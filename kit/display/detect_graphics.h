@@ -1,5 +1,6 @@
 // detect_graphics — asks the caller's terminal whether it takes ANSI (and, when the door asks,
-// RIP) and turns the matching flags on, and with HNGWRK_CHARSET=auto whether it takes UTF-8.
+// RIP) and turns the matching flags on, and with HNGWRK_CHARSET=auto (and no encoding in the
+// drop file) whether it takes UTF-8.
 // It never turns a flag off.
 #pragma once
 
@@ -14,8 +15,8 @@ namespace hw {
 
 /// Local mode: ansiTerminal on at once. Otherwise the RIP probe when ripProbe is nonzero
 /// (ripAnswer, ripTerminal 1 on "RIP" in any case), then up to two cursor-report probes two
-/// seconds apart; the first "[" received sets ansiTerminal. With HNGWRK_CHARSET=auto the
-/// first probe also finds the charset (CallerCharsetFromReports) and the line takes it;
+/// seconds apart; the first "[" received sets ansiTerminal. When the charset is left to the
+/// probe (CharsetLeftToProbe) the first probe also finds the charset (CallerCharsetFromReports) and the line takes it;
 /// reports that have not come by the end of the waits are taken out of later input. Ends
 /// with what the line knows of the terminal in the record (NoteCallerTerminal).
 void DetectGraphics(Door& door);

@@ -203,6 +203,7 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, i
     CallerRecord& r = door.rec;
     if (row != 0) r.cursorRow = row;
     if (col != 0) r.cursorCol = col;
+    door.lastTextColours = {fg, bg, blink};
 
     std::string converted;
     if (caseMode == 1 || caseMode == -1) {
@@ -357,6 +358,18 @@ void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
     DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
                 o.caseMode, o.codes);
+}
+
+void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {
+    // A control character in a caller's text would be a command to both terminals (ESC
+    // starts a sequence, a form feed clears): it shows as "?", as on the sysop's list.
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    const TextColours colours = door.lastTextColours;
+    // Codes off: no marker pair becomes a run and no "*" or "%" prefix is taken out.
+    DisplayText(door, shown, colours.fg, colours.bg, colours.blink, 0, o.row, o.col, o.newline,
+                0, 0, 0);
 }
 
 void StripCodes(std::string& text, int start) {

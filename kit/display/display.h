@@ -45,6 +45,18 @@ struct DisplayTextOptions {
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& options);
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options = {});
 
+/// Where DisplayLiteral writes; a member left out is 0 (the kit's cursor, no line end).
+struct DisplayLiteralOptions {
+    int16_t row = 0;
+    int16_t col = 0;
+    int16_t newline = 0;
+};
+
+/// Writes a caller's own text (a name, a typed line, another node's message) exactly as it
+/// is, in the colours of the last DisplayText: nothing in it is a colour code ("Al^Bob@x"
+/// shows as typed), and a control character shows as "?" instead of acting on a screen.
+void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& options = {});
+
 /// Removes prefixed colour codes from a plain copy, from 1-based position start on.
 void StripCodes(std::string& text, int start);
 

@@ -5,7 +5,9 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/dropfiles/bbsdev_drp.h"
 #include "kit/dropfiles/callinfo_bbs.h"
+#include "kit/dropfiles/chain_txt.h"
 #include "kit/dropfiles/door32_sys.h"
 #include "kit/dropfiles/door_sys.h"
 #include "kit/dropfiles/dorinfo_def.h"
@@ -33,6 +35,8 @@ constexpr DropFormat kFormats[] = {
     {EndsWith("USERINFO.DAT"), DropFileKind::UserinfoDat, ReadUserinfoDat, WriteUserinfoDat},
     {EndsWith("GTUSER.BBS"), DropFileKind::GtuserBbs, ReadGtuserBbs, nullptr},
     {EndsWith("TRIBBS.SYS"), DropFileKind::TribbsSys, ReadTribbsSys, WriteTribbsSys},
+    {EndsWith("CHAIN.TXT"), DropFileKind::ChainTxt, ReadChainTxt, nullptr},
+    {EndsWith("BBSDEV.DRP"), DropFileKind::BbsdevDrp, ReadBbsdevDrp, nullptr},
     {NoName(), DropFileKind::Unused5, nullptr, nullptr},
 };
 
@@ -50,6 +54,13 @@ const DropFormat* DropFormatForPath(std::string_view upperPath) {
     for (const DropFormat& f : kFormats)
         if (f.read && f.name.Matches(upperPath)) return &f;
     return nullptr;
+}
+
+const DropFormat* DropFormatForNamedFile(const NamedDropFile& named) {
+    const DropFormat* format = named.bbsdevFromEnvironment
+                                   ? DropFormatOfKind(static_cast<int16_t>(DropFileKind::BbsdevDrp))
+                                   : DropFormatForPath(Upper(named.path));
+    return format && format->read ? format : nullptr;
 }
 
 const DropFormat* DropFormatOfKind(int16_t kind) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/core/command_line.h"
 #include "kit/core/door.h"
 
 namespace hw {
@@ -38,6 +39,9 @@ struct DropFormat {
 
 /// The row whose name test the upper-cased path passes first, nullptr when none does.
 const DropFormat* DropFormatForPath(std::string_view upperPath);
+/// The row that reads a drop file named on the command line: the one its name chooses,
+/// BBSDEV.DRP's for the file BBSDEV_DRP names; nullptr when none reads it.
+const DropFormat* DropFormatForNamedFile(const NamedDropFile& named);
 /// The row of a dropFileKind code, nullptr for a code the table does not know.
 const DropFormat* DropFormatOfKind(int16_t kind);
 

@@ -2,6 +2,7 @@
 #include "kit/process/door_process.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,32 @@
 #include "kit/core/session/session.h"
 
 namespace hw {
+namespace {
+
+std::string ProgramName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
 
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
+    return RunDoorProcess(argc, argv, body, DoorProcessOptions{});
+}
+
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body,
+                   const DoorProcessOptions& options) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Before anything of a door: --help must not read a configuration file called "--help".
+    const std::string program = argc > 0 ? ProgramName(argv[0]) : std::string("door");
+    if (std::optional<int> code = RunProcessCommand(args, program, options)) return *code;
     // The line is known before the console is chosen: when the caller is on standard input
     // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
     // Planned first, while every open descriptor is one the process inherited.
     LinePlan plan = PlanCallerLine(args, ProcessEnv);
     InstallSignalHandlers();
     SystemClock clock;
-    SystemSerialPort line(clock, ProcessEnv, plan.portOne);
+    SystemSerialPort line(clock, ProcessEnv, plan.portOne, plan.callerLine);
     // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
     AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
     Door door(clock, line, console, std::move(args), SessionHooks());

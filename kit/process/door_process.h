@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "kit/core/door.h"
+#include "kit/process/process_command.h"
 
 namespace hw {
 
@@ -13,5 +14,10 @@ namespace hw {
 /// Door::args), runs body inside RunDoor and returns the process exit code. The console is
 /// headless when the caller's line is the process's own standard input and output.
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body);
+/// The same, but first the program's own words: --help/-h and --version answered from
+/// options (the kit's usage and version when it gives none, as the call above does), and
+/// options' commands run instead of the door.
+int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body,
+                   const DoorProcessOptions& options);
 
 }  // namespace hw

@@ -1,6 +1,7 @@
 // caller_line — which line the caller is really on when the drop file cannot say it
-// (DOOR32.SYS: hosts disagree on its comm type and handle), decided once at process start
-// from what the process holds. Looks at descriptors only; opens nothing.
+// (DOOR32.SYS: hosts disagree on its comm type and handle; BBSDEV.DRP's descriptor is held
+// to the same rule), decided once at process start from what the process holds. Looks at
+// descriptors only; opens nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,9 @@ namespace hw {
 /// open descriptor is one the process inherited.
 bool InheritedCallerDescriptor(int fd);
 
-/// Where a DOOR32.SYS door's caller is: HNGWRK_COM1 when set (DOOR32.SYS carries no port,
-/// so its line is port 1); else the handle when it is an inherited caller descriptor; else
-/// standard input/output, whatever the comm type.
+/// Where a DOOR32.SYS (or BBSDEV.DRP) door's caller is: HNGWRK_COM1 when set (neither file
+/// carries a port, so the line is port 1); else the handle when it is an inherited caller
+/// descriptor; else standard input/output, whatever the comm type.
 struct CallerLineChoice {
     LineAddress address;
     std::string why;  ///< one line for the sysop: which rule chose it

@@ -33,6 +33,25 @@ int DeviceIndex(int16_t port) {
     return -1;
 }
 
+// HOST:PORT after "tcp:": the port after the last colon, 1-65535; an IPv6 address in
+// brackets ([::1]:2323).
+LineAddress ParseTcpName(std::string_view rest) {
+    LineAddress a;
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return a;
+    std::string_view host = rest.substr(0, colon);
+    const std::string_view digits = rest.substr(colon + 1);
+    if (!AllDigits(digits) || digits.size() > 5) return a;
+    const int port = std::atoi(std::string(digits).c_str());
+    if (port < 1 || port > 65535) return a;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty() || host.find_first_of(" []") != std::string_view::npos) return a;
+    a.kind = LineAddress::Kind::Tcp;
+    a.path = std::string(host);
+    a.port = port;
+    return a;
+}
+
 }  // namespace
 
 LineAddress ParseLineName(std::string_view value) {
@@ -45,9 +64,24 @@ LineAddress ParseLineName(std::string_view value) {
         a.fd = std::atoi(std::string(digits).c_str());
         return a;
     }
+    if (value.substr(0, 4) == "tcp:" || value.substr(0, 4) == "TCP:") return ParseTcpName(value.substr(4));
     a.kind = LineAddress::Kind::Device;
     a.path = std::string(value);
     return a;
+}
+
+std::string LineName(const LineAddress& a) {
+    switch (a.kind) {
+        case LineAddress::Kind::None: return "no line";
+        case LineAddress::Kind::StandardIo: return "standard input/output";
+        case LineAddress::Kind::Descriptor: return "fd:" + std::to_string(a.fd);
+        case LineAddress::Kind::Device: return a.path;
+        case LineAddress::Kind::Tcp: {
+            const bool v6 = a.path.find(':') != std::string::npos;
+            return "tcp:" + (v6 ? "[" + a.path + "]" : a.path) + ":" + std::to_string(a.port);
+        }
+    }
+    return "no line";
 }
 
 LineAddress ResolvePortName(int16_t port, bool fossil, const EnvLookup& env) {

@@ -3,7 +3,6 @@
 // parity, baud and flow arguments are accepted for the kit's calling order and not used.
 #include "kit/serial/serial.h"
 
-#include <algorithm>
 #include <string>
 
 #include "kit/core/signals.h"
@@ -99,15 +98,6 @@ void SerialWrite(Door& door, std::string_view bytes) {
             Send(door, owed.append(bytes));
         }
     });
-}
-
-void NoteCallerTerminal(Door& door) {
-    const CallerTerminal t = door.line.Terminal();
-    CallerRecord& r = door.rec;
-    if (t.columns > 0) r.terminalColumns = static_cast<int16_t>(std::min(t.columns, 999));
-    if (t.rows > 0) r.terminalRows = static_cast<int16_t>(std::min(t.rows, 999));
-    if (!t.type.empty()) r.terminalType = t.type;
-    r.terminalUtf8 = t.utf8 ? 1 : 0;
 }
 
 void SerialWriteBuilt(Door& door, std::string_view bytes) {

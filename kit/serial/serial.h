@@ -20,10 +20,6 @@ void SerialSetDtr(Door& door, int16_t on);
 /// Output the kit did not build for the caller's screen model: compact output first pays the
 /// colour reset it left out, and forgets the caller's cursor and colour.
 void SerialWrite(Door& door, std::string_view bytes);
-/// Copies what the line has learnt of the caller's terminal into the record
-/// (terminalColumns, terminalRows, terminalType, terminalUtf8); leaves the size and type
-/// when the line does not know them.
-void NoteCallerTerminal(Door& door);
 /// Output the display writer built and accounted for in door.callerScreen.
 void SerialWriteBuilt(Door& door, std::string_view bytes);
 /// Sends what InOneWrite held (its last step).

@@ -454,9 +454,29 @@ ssize_t StreamLine::Put(std::string_view bytes) {
     return write(writeFd_, bytes.data(), piece);
 }
 
+int StreamLine::UnsentBytes() const {
+    int inSystem = 0;
+    // TIOCOUTQ is SIOCOUTQ: a terminal's output queue, a TCP socket's bytes not yet acknowledged.
+    if (writeFd_ < 0 || ioctl(writeFd_, TIOCOUTQ, &inSystem) != 0 || inSystem < 0) inSystem = 0;
+    return static_cast<int>(std::min<std::size_t>(queued_.size(), INT32_MAX / 2)) + inSystem;
+}
+
 CallerTerminal StreamLine::Terminal() const {
-    if (!filter_) return {0, 0, "", utf8_};
-    return {filter_->columns(), filter_->rows(), filter_->terminalType(), utf8_};
+    CallerTerminal t;
+    t.utf8 = utf8_;
+    if (filter_) {
+        t.columns = filter_->columns();
+        t.rows = filter_->rows();
+        t.type = filter_->terminalType();
+    }
+    // A pty the BBS runs the door on carries the caller's window size itself (a host that
+    // relays an SSH or telnet caller sets it); a serial device answers 0 by 0.
+    winsize ws{};
+    if (inFd_ >= 0 && isatty(inFd_) && ioctl(inFd_, TIOCGWINSZ, &ws) == 0) {
+        t.windowColumns = ws.ws_col;
+        t.windowRows = ws.ws_row;
+    }
+    return t;
 }
 
 bool StreamLine::TakeCarrierNotice() {

@@ -62,6 +62,7 @@ public:
     int WriteFd() const override { return writeFd_; }
     std::size_t UnsentOutput() override;
     int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
+    int UnsentBytes() const override;
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }

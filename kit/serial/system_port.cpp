@@ -11,6 +11,7 @@
 #include "kit/core/signals.h"
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
+#include "kit/serial/tcp_line.h"
 
 namespace hw {
 
@@ -27,17 +28,21 @@ int64_t PtysMadeBeforeThisProcessStarted() {
 
 }  // namespace
 
-SystemSerialPort::SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne)
+SystemSerialPort::SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne,
+                                   std::optional<LineAddress> callerLine)
     : clock_(clock),
       env_(std::move(env)),
       portOne_(std::move(portOne)),
+      callerLine_(std::move(callerLine)),
       ptysMadeBeforeNs_(PtysMadeBeforeThisProcessStarted()) {}
 
 bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
     // carrier loss, never the end of the process; installing twice changes nothing.
     InstallSignalHandlers();
-    LineAddress address = port == 1 && portOne_ ? *portOne_ : ResolvePortName(port, fossil, env_);
+    LineAddress address = callerLine_                ? *callerLine_
+                          : port == 1 && portOne_ ? *portOne_
+                                                  : ResolvePortName(port, fossil, env_);
     if (IsOpen()) line_->Close();
     if (!line_ || address != address_) {
         line_.reset();
@@ -52,6 +57,9 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
             case LineAddress::Kind::Device:
                 line_ = std::make_unique<DeviceLine>(clock_, address.path, ptysMadeBeforeNs_);
                 break;
+            case LineAddress::Kind::Tcp:
+                line_ = std::make_unique<TcpLine>(clock_, address.path, address.port);
+                break;
             case LineAddress::Kind::None: break;
         }
         if (line_) line_->UseSettings(CallerLineSettingsFrom(env_));
@@ -59,12 +67,21 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     errno = line_ ? 0 : ENODEV;
     int16_t answer = 0;
     bool open = line_ && line_->Open(port, answer, fossil);
+    // A connection that was not made is no driver that failed to answer: the line is not there.
+    if (!open && address.kind == LineAddress::Kind::Tcp)
+        throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen,
+                           static_cast<const TcpLine&>(*line_).problem());
     if (fossil) {
         word = open ? kDriverSignature : 0;
         return open;
     }
     if (!open) throw RuntimeError(ErrorNumberFromErrno(errno), loc::kSerialOpen);
     return true;
+}
+
+int SystemSerialPort::ConnectedSocket() const {
+    const auto* tcp = dynamic_cast<const TcpLine*>(line_.get());
+    return tcp ? tcp->socket() : -1;
 }
 
 void SystemSerialPort::Close() {

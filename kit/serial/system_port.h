@@ -19,7 +19,9 @@ class SystemSerialPort final : public SerialPort {
 public:
     /// portOne, when given, is the line port 1 opens in place of the port's usual naming:
     /// the one the process wiring found for a DOOR32.SYS caller (caller_line).
-    SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne = std::nullopt);
+    /// callerLine, when given, is the line every port opens: the one the command line names.
+    SystemSerialPort(Clock& clock, EnvLookup env, std::optional<LineAddress> portOne = std::nullopt,
+                     std::optional<LineAddress> callerLine = std::nullopt);
 
     /// A pty named by path is the caller's only if it was made before this (real time, ns):
     /// by default the process's start, with a margin for the start's tick. Made later, it
@@ -30,7 +32,9 @@ public:
     /// Driver mode: word is 0x1954 when the named line is open and usable, 0 otherwise.
     /// Direct mode: a line that cannot be opened (no such device, no permission, no line
     /// named for the port) is a run-time error with the errno's kit number, so the sysop
-    /// reads why in the error log instead of watching a door that talks to nobody.
+    /// reads why in the error log instead of watching a door that talks to nobody. A line
+    /// the door connects to that gives no connection is error 68 (Device unavailable) in
+    /// either mode, its target and reason the error's line for the trap.
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
     bool IsOpen() const override { return line_ && line_->IsOpen(); }
@@ -48,6 +52,7 @@ public:
     int64_t StallLimitMs() const override {
         return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
     }
+    int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
     void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
@@ -59,6 +64,10 @@ public:
         if (line_) line_->ExpectLateCursorReports(count);
     }
 
+    /// The descriptor of a connection the line made itself ("tcp:"), -1 for any other line:
+    /// what a door the menu runs is handed in its place.
+    int ConnectedSocket() const;
+
     /// The line in use (or last used), for diagnostics and tests; null before the first open.
     const StreamLine* line() const { return line_.get(); }
 
@@ -66,6 +75,7 @@ private:
     Clock& clock_;
     EnvLookup env_;
     std::optional<LineAddress> portOne_;
+    std::optional<LineAddress> callerLine_;
     int64_t ptysMadeBeforeNs_;
     LineAddress address_;
     std::unique_ptr<StreamLine> line_;

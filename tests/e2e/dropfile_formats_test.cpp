@@ -135,7 +135,40 @@ TEST_P(DropFileFormat, ReadAtTheStartAndWrittenBackAtQ) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
 }
 
+// The drop file itself named on the command line, in a directory called local (no local
+// test for that): no DOOR.CFG, the same caller, the same write-back. GTUSER.BBS takes its
+// port and node from DOOR.CFG, so it is never named directly.
+class NamedDropFile : public ::testing::TestWithParam<Format> {};
+
+std::vector<Format> FormatsNamedDirectly() {
+    std::vector<Format> named;
+    for (const Format& f : Formats())
+        if (f.configMore.empty()) named.push_back(f);
+    return named;
+}
+
+TEST_P(NamedDropFile, OnTheCommandLineInADirectoryCalledLocal) {
+    const Format& f = GetParam();
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.File("usr/local/node1"));
+    const std::string drop = "usr/local/node1/" + f.file;
+    dir.Write(drop, f.bytes);
+    if (!f.doorSysBeside.empty()) dir.Write("usr/local/node1/DOOR.SYS", f.doorSysBeside);
+    dir.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n2\r\nJOHN Q CALLER\r\nJOHN CALLER\r\n");
+    dir.Write("LHALL.DAT", "Date\r\ndate\r\n");
+
+    DoorRun door(dir.path(), {dir.File(drop)});
+    ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text() << door.local().Text();
+    door.TypeCaller("Q\r");
+    ASSERT_EQ(door.WaitExit(), 0) << door.local().Text();
+    EXPECT_EQ(LinesOf(dir.Read(drop)).size(), LinesOf(f.bytes).size()) << "written back whole";
+    EXPECT_FALSE(door.local().Contains("Returning you to DOS")) << "no local test";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, DropFileFormat, ::testing::ValuesIn(Formats()),
+                         [](const ::testing::TestParamInfo<Format>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, NamedDropFile, ::testing::ValuesIn(FormatsNamedDirectly()),
                          [](const ::testing::TestParamInfo<Format>& i) { return i.param.name; });
 
 }  // namespace

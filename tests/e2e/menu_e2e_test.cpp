@@ -51,6 +51,9 @@ TEST_F(Menu, CallerNotListedIsTurnedAway) {
     DoorRun door(dir.path(), {"DOOR.CFG"});
     ASSERT_TRUE(door.WaitForCaller("YOU DO NOT CURRENTLY HAVE ACCESS TO PRIVATE DOORS."))
         << door.caller().Text();
+    // The door stays while the caller reads it: a host clears the screen when the door ends.
+    EXPECT_FALSE(door.WaitExit(2s).has_value()) << "ended within 2 s of the message";
+    EXPECT_TRUE(door.caller().Contains("YOU DO NOT CURRENTLY HAVE ACCESS TO PRIVATE DOORS."));
     EXPECT_EQ(door.WaitExit(), 0);
     const int row = door.caller().FindRow("YOU DO NOT");
     Screen::Cell c = door.caller().At(row, door.caller().Row(row).find("YOU") + 1);

@@ -130,6 +130,20 @@ TEST_F(PcboardNodeRun, UsersSysQuitWritesTheBlockAndPcboardSysBack) {
     EXPECT_EQ(ToString(block), ToString(want));
 }
 
+// PCBOARD.SYS and USERS.SYS named on the command line: no DOOR.CFG, the same caller.
+TEST_F(PcboardNodeRun, NamedOnTheCommandLine) {
+    for (auto [version, name] : {std::pair<int16_t, const char*>{0, "PCBOARD.SYS"}, {1500, "USERS.SYS"}}) {
+        SCOPED_TRACE(name);
+        MakeNode(version, name);
+        std::filesystem::remove(dir.File("DOOR.CFG"));
+        DoorRun door(dir.path(), {dir.File(name)});
+        ASSERT_TRUE(door.WaitForCaller(kPrompt)) << door.caller().Text() << door.local().Text();
+        door.TypeCaller("Q\r");
+        ASSERT_EQ(door.WaitExit(), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("HNGWRK.ERR")));
+    }
+}
+
 TEST_F(PcboardNodeRun, APcboardSysLeftByAHangUpEndsTheDoorAtOnce) {
     MakeNode(0, "PCBOARD.SYS");
     // What a door that hung up leaves: the switches, the sysop-next character, blanks.

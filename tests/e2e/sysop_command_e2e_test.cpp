@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tests/e2e/door_harness.h"
@@ -44,7 +45,7 @@ TEST_F(SysopCommand, HelpAndVersionPrintAndExitZero) {
     WriteDoorFiles(dir.path(), DoorSysLines());
     const std::pair<std::string, std::string> cases[] = {
         {"--help", "Usage: lhall DOOR.CFG [/FD]"},
-        {"-h", "lhall --check DOOR.CFG [/FD]"},
+        {"-h", "lhall --check DOOR.CFG|DROPFILE [/FD] [--line=LINE]"},
         {"--version", "Lanternhall v1.2 (Hingework 1.2)"},
     };
     for (const auto& [word, want] : cases) {
@@ -82,7 +83,7 @@ TEST_F(SysopCommand, CheckOfADoor32CallerOnASocketNamesTheDescriptor) {
     const Case cases[] = {
         {{{"HNGWRK_CHARSET", "auto"}},
          "telnet: off until the caller sends a telnet command (auto: a socket that is not TCP)",
-         "charset: auto (decided when the caller connects)"},
+         "charset: auto (decided by the probe when the caller connects)"},
         {{{"HNGWRK_TELNET", "ON"}, {"HNGWRK_CHARSET", "utf8"}}, "telnet: on (HNGWRK_TELNET=on)",
          "charset: utf8"},
     };
@@ -100,6 +101,55 @@ TEST_F(SysopCommand, CheckOfADoor32CallerOnASocketNamesTheDescriptor) {
     }
 }
 
+// Each way straight from the host: a drop file named on the command line, BBSDEV_DRP, a
+// line the door would connect to, CHAIN.TXT, and a BBSDEV.DRP that is refused.
+TEST_F(SysopCommand, CheckOnEachWayStraightFromTheHost) {
+    dir.Write("DOOR32.SYS", CrLfLines({"2", "-1", "38400", "Host 1.0", "1", "Jane Roe", "JR", "50", "60", "1", "1"}));
+    const std::vector<std::string> drp = {"1.0", "stdio", "", "Jane Roe", "u-1", "132", "50", "Y", "N", "",
+                                          "", "UTF-8", "en", "Host 1.0", "Lantern Point", "Sam Sysop",
+                                          "sysop", "3", "N"};
+    dir.Write("node3.drp", CrLfLines(drp));
+    std::vector<std::string> narrow = drp;
+    narrow[5] = "0";
+    dir.Write("BBSDEV.DRP", CrLfLines(narrow));
+    std::vector<std::string> chain(32, "0");
+    chain[2] = "Jane Roe", chain[13] = "1", chain[14] = "1", chain[19] = "38400", chain[21] = "Night Owl";
+    dir.Write("CHAIN.TXT", CrLfLines(chain));
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        int exit;
+        std::vector<std::string_view> shown;
+    };
+    const Case cases[] = {
+        {{"--check", "DOOR32.SYS"}, {{"HNGWRK_SYSOP", "Ada"}}, 0,
+         {"No configuration file: the drop file is named on the command line",
+          "Drop file: DOOR32.SYS (kind 11)", "BBS name: Host 1.0 (the drop file)", "sysop: Ada (HNGWRK_SYSOP)"}},
+        {{"--check"}, {{"BBSDEV_DRP", "node3.drp"}}, 0,
+         {"the drop file is named by BBSDEV_DRP", "Drop file: BBSDEV.DRP (kind 13)",
+          "security level: 2147483647", "minutes left: 32767", "sysop: Sam Sysop (the drop file)",
+          "BBSDEV.DRP comm type 2, handle -1", "charset: utf8 (the drop file's encoding UTF-8)",
+          "screen: 132x50 (the drop file)"}},
+        {{"--check", "DOOR32.SYS", "--line=tcp:127.0.0.1:2323"}, {}, 0,
+         {"named by --line=tcp:127.0.0.1:2323",
+          "connects to tcp:127.0.0.1:2323 within 5 s (not tried by the check)"}},
+        {{"--check", "CHAIN.TXT"}, {}, 0,
+         {"Drop file: CHAIN.TXT (kind 12)", "BBS name: Night Owl (the drop file)", "port 1 without /FD"}},
+        {{"--check", "BBSDEV.DRP"}, {}, 1,
+         {"lhall would not start: error 5 (Illegal Function Call) at location 79: BBSDEV.DRP line 6: "
+          "a width of 0"}},
+        {{"--check", "DOOR32.SYS", "--line=tcp:nohost"}, {}, 1,
+         {"lhall would not start: --line=tcp:nohost names no line"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "BBSDEV_DRP");
+        Ran r = Run({c.args, true, c.env});
+        EXPECT_EQ(r.exit, c.exit) << r.shown;
+        for (std::string_view want : c.shown) EXPECT_NE(r.shown.find(want), std::string::npos) << want << "\n" << r.shown;
+        EXPECT_EQ(r.callerBytes, "");
+    }
+}
+
 TEST_F(SysopCommand, CheckSaysWhyTheDoorWouldNotStart) {
     struct Case {
         const char* name;
@@ -108,7 +158,7 @@ TEST_F(SysopCommand, CheckSaysWhyTheDoorWouldNotStart) {
         std::string why;
     };
     const Case cases[] = {
-        {"no configuration named", [] {}, {"--check"}, "no configuration file was named"},
+        {"no configuration named", [] {}, {"--check"}, "no configuration file or drop file was named"},
         {"configuration missing", [] {}, {"--check", "NONE.CFG"},
          "configuration file NONE.CFG not found"},
         {"drop file missing", [&] { dir.Write("DOOR.CFG", "GONE.SYS\r\nB\r\nS\r\nS\r\n"); },

@@ -33,6 +33,7 @@ constexpr Format kFormats[] = {
     {"DORINFO1.DEF", DropFileKind::DorinfoDef}, {"SFDOORS.DAT", DropFileKind::SfdoorsDat},
     {"USERINFO.DAT", DropFileKind::UserinfoDat}, {"GTUSER.BBS", DropFileKind::GtuserBbs},
     {"TRIBBS.SYS", DropFileKind::TribbsSys},   {"DOOR32.SYS", DropFileKind::Door32Sys},
+    {"CHAIN.TXT", DropFileKind::ChainTxt},     {"BBSDEV.DRP", DropFileKind::BbsdevDrp},
 };
 [[maybe_unused]] constexpr std::size_t kFormatCount = std::size(kFormats);
 

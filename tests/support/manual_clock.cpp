@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 
 namespace hw::test {
@@ -20,6 +21,18 @@ void ManualClock::Advance(int64_t ms) {
         dayMs_ -= 86'400'000;
         ++dayOffset_;
     }
+}
+
+int64_t ManualClock::UnixSeconds() {
+    const LocalTime t = Local();
+    tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    return static_cast<int64_t>(timegm(&parts));
 }
 
 LocalTime ManualClock::Local() {

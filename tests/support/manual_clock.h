@@ -20,6 +20,9 @@ public:
     explicit ManualClock(int hour = 10, int minute = 0, int second = 0);
     int64_t NowMs() override { return nowMs_; }
     LocalTime Local() override;
+    /// The clock's local time read as UTC, so that a test's UTC times do not depend on the
+    /// machine's zone.
+    int64_t UnixSeconds() override;
 
     /// Moves time forward (across midnight into the next day as needed), outside any wait
     /// (a child program running, say).

@@ -3,8 +3,10 @@
 // runs a test's hooks when they happen.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/console/headless_console.h"
 
@@ -46,6 +48,11 @@ public:
     }
 
     bool Watched() const override { return watched; }
+    void Notice(std::string_view line) override { notices.emplace_back(line); }
+    /// Whether one of the kit's notices was exactly line.
+    bool NoticeSaid(std::string_view line) const {
+        return std::find(notices.begin(), notices.end(), line) != notices.end();
+    }
 
     void InjectKey(std::string key) { inner_.InjectKey(std::move(key)); }
     size_t PendingKeys() const { return inner_.PendingKeys(); }
@@ -57,6 +64,7 @@ public:
     std::function<void()> onSuspend, onResume;
     bool watched{true};  ///< false: the console of a headless door that nobody sees
     int suspends{0}, resumes{0}, presents{0};
+    std::vector<std::string> notices;  ///< every notice for the sysop, in order
 
 private:
     HeadlessConsole inner_;

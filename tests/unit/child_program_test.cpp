@@ -37,5 +37,18 @@ TEST(ChildDoorArguments, RelativeConfigurationPathBecomesAbsoluteUnlessThatChang
     }
 }
 
+// The drop file named directly travels the same way; a connection the menu made is handed
+// over by its descriptor.
+TEST(ChildDoorArguments, DropFileAndTheLineTheMenuConnected) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(ChildDoorArguments(Words{"DOOR32.SYS"}, "/usr/local/bbs"), "/usr/local/bbs/DOOR32.SYS");
+    EXPECT_EQ(ChildDoorArguments(Words{"DOOR32.SYS", "--line=tcp:127.0.0.1:7000"}, "/bbs", 5),
+              "/bbs/DOOR32.SYS --line=fd:5");
+    EXPECT_EQ(ChildDoorArguments(Words{"DOOR32.SYS", "--line=tcp:127.0.0.1:7000"}, "/bbs"),
+              "/bbs/DOOR32.SYS --line=tcp:127.0.0.1:7000");
+    EXPECT_EQ(ChildDoorArguments(Words{"--line=tcp:127.0.0.1:7000", "DOOR32.SYS", "/FD"}, "/bbs", 6),
+              "/bbs/DOOR32.SYS /FD --line=fd:6");
+}
+
 }  // namespace
 }  // namespace lhall

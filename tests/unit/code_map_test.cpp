@@ -37,15 +37,16 @@ std::vector<std::string> NamedBy(const std::string& line) {
     return files;
 }
 
-// What a file says it is for: its opening comment ("// name — what it owns. More.") up to the
-// end of the first sentence, or of the first line.
+// What a file says it is for: its opening comment ("// name — what it owns. More."), its
+// lines joined, up to the end of the first sentence.
 std::string Purpose(const fs::path& file) {
     std::ifstream in(file);
-    std::string first;
-    std::getline(in, first);
-    static const std::regex kOpening(R"(^//\s*\S+\s+—\s+(.*)$)");
+    std::string comment;
+    for (std::string line; std::getline(in, line) && line.starts_with("//");)
+        comment += (comment.empty() ? "" : " ") + line.substr(line.find_first_not_of("/ "));
+    static const std::regex kOpening(R"(^\S+\s+—\s+(.*)$)");
     std::smatch m;
-    if (!std::regex_search(first, m, kOpening)) return "what it is for";
+    if (!std::regex_search(comment, m, kOpening)) return "what it is for";
     std::string text = m[1];
     if (const size_t stop = text.find(". "); stop != std::string::npos) text.resize(stop + 1);
     return text;
@@ -115,7 +116,8 @@ TEST(CodeMap, PlantedFaultsAreReportedWithTheLineToAdd) {
     const fs::path root = fs::temp_directory_path() / ("hw-code-map-" + std::to_string(::getpid()));
     fs::create_directories(root / "kit/dropfiles");
     fs::create_directories(root / "app");
-    std::ofstream(root / "kit/dropfiles/chain_txt.h") << "// chain_txt — CHAIN.TXT: its reader. More.\n";
+    std::ofstream(root / "kit/dropfiles/chain_txt.h") << "// chain_txt — CHAIN.TXT: its reader over one\n"
+                                                      << "// table of its lines. More.\n#pragma once\n";
     std::ofstream(root / "kit/dropfiles/chain_txt.cpp") << "// chain_txt — see the header.\n";
     std::ofstream(root / "kit/dropfiles/getsys.h") << "// getsys — the registry.\n";
     std::ofstream(root / "kit/dropfiles/getsys.cpp") << "// getsys — see the header.\n";
@@ -133,7 +135,7 @@ TEST(CodeMap, PlantedFaultsAreReportedWithTheLineToAdd) {
         "CODE-MAP.md lines 4 and 5 both name app/lhall.cpp: keep one",
         "CODE-MAP.md has no line for kit/dropfiles/chain_txt.cpp. Add this line in the section where the "
         "file comes in the order a key and a drop file travel:\n"
-        "- `kit/dropfiles/chain_txt.{h,cpp}` — CHAIN.TXT: its reader.",
+        "- `kit/dropfiles/chain_txt.{h,cpp}` — CHAIN.TXT: its reader over one table of its lines.",
         "CODE-MAP.md has no line for kit/dropfiles/getsys.cpp. Add this line in the section where the file "
         "comes in the order a key and a drop file travel (in place of the line naming its other half, line "
         "2):\n"

@@ -95,6 +95,7 @@ TEST(DetectGraphics, CharsetProbeComparesTheColumns) {
         Rig rig;
         rig.door.env = [](std::string_view name) { return name == "HNGWRK_CHARSET" ? "AUTO" : ""; };
         rig.line.terminal.columns = 132;
+        rig.line.terminal.rows = 50;
         rig.AnswerWrite(0, c.answer);
         DetectGraphics(rig.door);
         EXPECT_EQ(rig.door.rec.ansiTerminal, -1);
@@ -102,6 +103,7 @@ TEST(DetectGraphics, CharsetProbeComparesTheColumns) {
         EXPECT_EQ(rig.line.terminal.utf8, c.utf8);
         EXPECT_EQ(rig.door.rec.terminalUtf8, c.utf8 ? 1 : 0);
         EXPECT_EQ(rig.door.rec.terminalColumns, 132);
+        EXPECT_EQ(rig.door.rec.terminalRows, 50);
         EXPECT_EQ(rig.line.lateReports, c.late);
     }
     // Nothing answers: CP437, and three reports may still come.

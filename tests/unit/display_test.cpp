@@ -415,3 +415,35 @@ TEST(DisplayText, SettingsByNameGiveTheClassicCallsBytes) {
 
 }  // namespace
 }  // namespace hw
+
+namespace hw {
+namespace {
+
+// A caller's own text amid a coloured line: its markers, prefixes and controls are its
+// characters, in the colours of the line before it.
+TEST(DisplayLiteral, WritesCallerTextAsItIsInTheLastLinesColours) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        const char* want;  ///< the caller's screen after "Hi " and the text
+    };
+    const Case cases[] = {
+        {"markers", "Al^Bob@x Doe", "Hi Al^Bob@x Doe"},
+        {"a pair and prefixes", "*@x@ %^y^ }z}", "Hi *@x@ %^y^ }z}"},
+        {"controls", "A\x1b[2J\x0c" "B", "Hi A?[2J?B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::DisplayRig rig;
+        DisplayText(rig.door, "Hi @there@", {.fg = 14, .bg = 1, .row = 3, .col = 1, .codes = 1});
+        rig.door.rec.cursorCol = 4;  // over "there", so the row holds just the two texts
+        DisplayLiteral(rig.door, c.text, {.newline = 1});
+        EXPECT_EQ(rig.CallerRow(3).substr(0, std::string_view(c.want).size()), c.want);
+        // The literal's first character is in the line's own colour (yellow on blue).
+        EXPECT_EQ(rig.callerScreen.Cell((3 - 1) * 80 + 3) >> 8, PcAttr(14, 1));
+        EXPECT_EQ(rig.door.rec.cursorRow, 4);
+    }
+}
+
+}  // namespace
+}  // namespace hw

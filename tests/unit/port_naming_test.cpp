@@ -69,6 +69,38 @@ TEST_F(PortEnv, ResolvesThePortToItsLine) {
     }
 }
 
+// A line the door connects to: HOST:PORT after "tcp:", an IPv6 address in brackets; the
+// sysop's name of it back.
+TEST(LineName, TcpTargets) {
+    struct Case {
+        const char* value;
+        Kind kind;
+        const char* host;
+        int port;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tcp:127.0.0.1:2323", Kind::Tcp, "127.0.0.1", 2323, "tcp:127.0.0.1:2323"},
+        {"TCP:localhost:23", Kind::Tcp, "localhost", 23, "tcp:localhost:23"},
+        {"tcp:[::1]:65535", Kind::Tcp, "::1", 65535, "tcp:[::1]:65535"},
+        {"tcp:host:0", Kind::None, "", 0, "no line"},
+        {"tcp:host:65536", Kind::None, "", 0, "no line"},
+        {"tcp:host:x", Kind::None, "", 0, "no line"},
+        {"tcp::23", Kind::None, "", 0, "no line"},
+        {"tcp:nohost", Kind::None, "", 0, "no line"},
+        {"tcp:a b:23", Kind::None, "", 0, "no line"},
+        {"fd:7", Kind::Descriptor, "", 0, "fd:7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const LineAddress a = ParseLineName(c.value);
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_EQ(a.path, c.host);
+        EXPECT_EQ(a.port, c.port);
+        EXPECT_EQ(LineName(a), c.name);
+    }
+}
+
 struct StdioCase {
     std::string_view name;
     std::vector<std::string> args;

@@ -34,7 +34,7 @@ TEST(PutSys, KindsFiveAndNineWriteNothingAndSayNothing) {
 }
 
 TEST(PutSys, AnUnknownKindShowsTheErrorAndShutDownGoesOn) {
-    for (int16_t kind : {0, 12, -1}) {
+    for (int16_t kind : {0, 14, -1}) {
         SCOPED_TRACE(kind);
         DropDoor d;
         d.Put("DOOR.SYS", "as the BBS wrote it\r\n");

@@ -28,6 +28,7 @@
 #include "kit/serial/descriptor_line.h"
 #include "kit/serial/device_line.h"
 #include "kit/serial/system_port.h"
+#include "kit/serial/tcp_line.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/pty_pair.h"
@@ -430,6 +431,47 @@ struct TcpPair {
     }
     void Send(std::string_view bytes) const { ASSERT_EQ(::write(client, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 };
+
+// A line the door connects to: one connection, kept across a close and re-open (the idle
+// refresh), telnet auto off on loopback, the caller gone when the host closes it; a target
+// nobody listens on names itself in the reason.
+TEST(SerialLine, ConnectBackLineIsOneConnectionKeptAcrossReopens) {
+    test::ManualClock clock;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    ASSERT_EQ(::listen(listener, 2), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+
+    TcpLine line(clock, "127.0.0.1", port);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    EXPECT_EQ(word, kDriverSignature);
+    const int host = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(host, 0);
+    EXPECT_FALSE(line.speaksTelnet());
+    EXPECT_FALSE(::fcntl(line.socket(), F_GETFD) & FD_CLOEXEC) << "a door the menu runs inherits it";
+    line.Close();
+    ASSERT_TRUE(line.Open(1, word, false));
+    pollfd second{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&second, 1, 0), 0) << "no second connection";
+    line.Write("hi");
+    char buf[4] = {};
+    ASSERT_EQ(::read(host, buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf), "hi");
+    ::close(host);
+    ASSERT_TRUE(AwaitInput(clock, line.PollFd(), 2000));
+    EXPECT_TRUE(line.CarrierLost());
+    ::close(listener);
+
+    TcpLine refused(clock, "127.0.0.1", port);  // the port nobody listens on now
+    EXPECT_FALSE(refused.Open(1, word, false));
+    EXPECT_EQ(refused.problem(), "tcp:127.0.0.1:" + std::to_string(port) + ": Connection refused");
+}
 
 TEST(SerialLine, TcpSocketSpeaksTelnetWhenOn) {
     test::ManualClock clock;

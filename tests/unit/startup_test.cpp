@@ -264,23 +264,54 @@ TEST(StartDoor, GtuserPortAndNodeFromTheConfiguration) {
     }
 }
 
+TEST(StartDoor, TheDropFilesGraphicsWordIsTheTerminalsAnswerWhenTheDoorAsks) {
+    struct Case {
+        const char* name;
+        const char* graphics;  ///< DOOR.SYS line 20
+        bool fromDropFile;
+        Flag wantAnsiTerminal;
+    };
+    const Case cases[] = {
+        {"ANSI, asked", "GR", true, -1},
+        {"ANSI, the classic start", "GR", false, 0},
+        {"no ANSI, asked", "NG", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionDoor s;
+        s.WriteDoorSys({{20, c.graphics}});
+        s.WriteConfig({s.dir.File("DOOR.SYS"), "BBS", "A", "B"});
+        s.SetArgs({s.dir.File("DOOR.CFG")});
+        EXPECT_EQ(s.Run([&] {
+            if (c.fromDropFile) StartDoor(s.door, {.graphicsFromDropFile = true});
+            else StartDoor(s.door);
+        }), 0);
+        EXPECT_EQ(s.rec().ansiMode, c.graphics[0] == 'G' ? -1 : 0);
+        EXPECT_EQ(s.rec().ansiTerminal, c.wantAnsiTerminal);
+        EXPECT_EQ(s.line.output(), "") << "no probe was sent";
+    }
+}
+
 TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
     struct Case {
         const char* name;
         std::optional<std::string> text;  ///< the configuration file; none when missing
         const char* shown;
         const char* logged;
+        const char* second;  ///< the line under it, after the file's path
     };
     const std::string drop = "DOOR.SYS\r\n";
     const Case cases[] = {
-        {"missing", std::nullopt, "File not found", "Hingework: ERROR #  53  in Line 10  ON "},
+        {"missing", std::nullopt, "File not found", "Hingework: ERROR #  53  in Line 10  ON ",
+         ": opening failed: No such file or directory"},
         {"three lines", drop + "BBS\r\nA\r\n", "Input Past End",
-         "Hingework: ERROR #  62  in Line 10  ON "},
+         "Hingework: ERROR #  62  in Line 10  ON ",
+         " needs 4 lines: drop file, BBS name, sysop first name, sysop last name"},
         // Longer than any text the kit holds; and no line end at all, however much follows.
         {"a line of 32768 characters", drop + "BBS\r\n" + std::string(32768, 'A') + "\r\nB\r\n",
-         "Out of String Space", "Hingework: ERROR #  14  in Line 10  ON "},
+         "Out of String Space", "Hingework: ERROR #  14  in Line 10  ON ", ""},
         {"no line ends", std::string(1 << 20, '\0'), "Out of String Space",
-         "Hingework: ERROR #  14  in Line 10  ON "},
+         "Hingework: ERROR #  14  in Line 10  ON ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +322,11 @@ TEST(StartDoor, MissingShortOrOverlongConfigurationGoesToTheTrap) {
         s.SetArgs({s.dir.File("DOOR.CFG")});
         EXPECT_EQ(s.Run([&] { StartDoor(s.door); }), 0);
         EXPECT_TRUE(s.ScreenShows(std::string(c.shown) + "  Aborting......."));
+        if (*c.second != '\0') {
+            const std::string want = s.dir.File("DOOR.CFG") + c.second;
+            EXPECT_EQ(s.LocalRow(21), want.substr(0, 80));
+            EXPECT_TRUE(s.console.NoticeSaid(want)) << s.LocalRow(21);
+        }
         EXPECT_EQ(s.dir.Read("HNGWRK.ERR").rfind(c.logged, 0), 0u) << s.dir.Read("HNGWRK.ERR");
         EXPECT_EQ(s.dir.Read("DOOR.SYS"), before);
         EXPECT_EQ(s.line.output(), "");
@@ -316,7 +352,8 @@ TEST(StartDoor, EarlyExitsShowTheirMessageAndEndWithZero) {
         EXPECT_TRUE(s.ScreenShows(
             "Configuration error!  You must specify the path to one of the following:"));
         EXPECT_TRUE(s.ScreenShows("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
-        EXPECT_TRUE(s.ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"));
+        EXPECT_TRUE(s.ScreenShows("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,"));
+        EXPECT_TRUE(s.ScreenShows("CHAIN.TXT or BBSDEV.DRP"));
         EXPECT_GE(s.clock.NowMs() - start, 3 * 989);
         EXPECT_EQ(s.line.opens(), 0);
     }

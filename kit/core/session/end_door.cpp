@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/core/command_line.h"
 #include "kit/core/session/error_trap.h"
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
@@ -93,7 +94,7 @@ void EndDoor(Door& door, std::string_view how) {
         CallerRecord& rec = door.rec;
         const std::string mode = Upper(how);
 
-        if (rec.commandLine.find("LOCAL") != std::string::npos) {
+        if (MentionsLocal(rec.commandLine)) {
             // Local test mode: no goodbye, no drop file, no hang-up.
             door.console.NewLine();
             door.console.Write("Returning you to DOS");

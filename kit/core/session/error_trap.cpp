@@ -52,7 +52,7 @@ void AppendErrorLog(Door& door, std::string_view line) {
     } while (n < 0 && errno == EINTR);
 }
 
-void ErrorTrap(Door& door, int16_t number, int16_t location) {
+void ErrorTrap(Door& door, int16_t number, int16_t location, std::string_view detail) {
     // The trap is the end: the carrier notice must not run the carrier-loss ending on top.
     door.carrierNoticeEnabled = false;
     const std::string text = ErrorText(number);
@@ -73,6 +73,13 @@ void ErrorTrap(Door& door, int16_t number, int16_t location) {
     console.NewLine();
     console.Notice("ERROR! " + text + " (error " + std::to_string(number) + " at location " +
                    std::to_string(location) + ")  Aborting");
+    if (!detail.empty()) {
+        console.SetAttr(PcAttr(7, 0));
+        console.SetCursor(21, 1);
+        console.Write(detail.substr(0, 80));
+        console.NewLine();
+        console.Notice(detail);
+    }
     console.Present();
 
     WaitForKeyOrTwoSeconds(door);

@@ -26,7 +26,7 @@ void CheckCarrierAndSignal(Door& door) {
 }
 
 namespace {
-void TrapError(Door& door, const RuntimeError& e) { ErrorTrap(door, e.number, e.location); }
+void TrapError(Door& door, const RuntimeError& e) { ErrorTrap(door, e.number, e.location, e.detail); }
 constexpr DoorHooks kSessionHooks{CheckCarrierAndSignal, TrapError};
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the caller's line and the carrier notice. Its early exits end the door through DoorEnded.
 #include "kit/core/session/start_door.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "kit/display/display.h"
 #include "kit/dropfiles/getsys.h"
 #include "kit/serial/caller_screen.h"
+#include "kit/serial/caller_terminal.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
+#include "kit/core/session/named_drop_file.h"
 
 namespace hw {
 
@@ -33,6 +36,17 @@ void LocalLines(Door& door, std::initializer_list<std::string_view> lines) {
         console.NewLine();
         console.Notice(l);
     }
+}
+
+// The line under a start-up message that says which file or setting is at fault and what
+// the kit expected; row 0 is the row the cursor is on. Local screen and notice only.
+void SecondLine(Door& door, int row, std::string_view text) {
+    LocalConsole& console = door.console;
+    if (row != 0) console.SetCursor(row, 1);
+    console.SetAttr(PcAttr(7, 0));
+    console.Write(text.substr(0, 80));
+    console.NewLine();
+    console.Notice(text);
 }
 
 [[noreturn]] void WaitAndEnd(Door& door, int16_t seconds) {
@@ -87,15 +101,19 @@ void SetLocalDefaults(Door& door) {
     console.Write("No Configuration file has been specified!");
     console.NewLine();
     console.Notice("No Configuration file has been specified!");
+    SecondLine(door, 21, "Start the door with DOOR.CFG [/FD], the drop file itself, or LOCAL to test it.");
     WaitAndEnd(door, 3);
 }
 
-[[noreturn]] void UnknownDropFile(Door& door) {
+// secondLine: which word or line named the file, and that it is none of these.
+[[noreturn]] void UnknownDropFile(Door& door, const std::string& secondLine) {
     door.console.Bell();
     door.console.NewLine();
     LocalLines(door, {"Configuration error!  You must specify the path to one of the following:",
                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+                      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS,",
+                      "CHAIN.TXT or BBSDEV.DRP"});
+    SecondLine(door, 0, secondLine);
     WaitAndEnd(door, 3);
 }
 
@@ -123,6 +141,9 @@ void OpenCallerLine(Door& door) {
                 ClearScreen(door, bg);
                 DisplayText(door, std::string_view("Fossil driver not initialized!"),
                             {.fg = 12, .blink = 1, .row = 10, .col = 1, .newline = 1, .centre = 1});
+                SecondLine(door, 11, "With /FD the caller's line is standard input and output "
+                                     "(or HNGWRK_COM" + std::to_string(rec.comPort) +
+                                     "), and it is not open.");
                 WaitSeconds(door, 5);
                 EndDoor(door, "Y");
             }
@@ -132,8 +153,11 @@ void OpenCallerLine(Door& door) {
     });
 }
 
-void StartDoor(Door& door) {
+void StartDoor(Door& door) { StartDoor(door, StartOptions{}); }
+
+void StartDoor(Door& door, const StartOptions& options) {
     Guard(door, [&] {
+        const TerminalStart terminal{.graphicsFromDropFile = options.graphicsFromDropFile};
         CallerRecord& rec = door.rec;
         LocalConsole& console = door.console;
 
@@ -160,11 +184,17 @@ void StartDoor(Door& door) {
 
         if (cl.local) {
             SetLocalDefaults(door);
+        } else if (std::optional<NamedDropFile> named = DropFileNamed(cl, door.env)) {
+            // The drop file itself, as hosts pass it; no door configuration file.
+            if (!ReadNamedDropFile(door, *named))
+                UnknownDropFile(door, "\"" + named->path + "\" is none of these.");
         } else {
             if (cl.configPath.empty()) NoConfigurationFile(door);
             ReadConfiguration(door, cl.configPathAsGiven);
             // GetSys takes GTUSER.BBS's port and node from configLines itself.
-            if (!GetSys(door)) UnknownDropFile(door);
+            if (!GetSys(door))
+                UnknownDropFile(door, cl.configPathAsGiven + " line 1 names \"" +
+                                          door.drop.dropFilePathAsGiven + "\", which is none of these.");
         }
 
         Complete(door);
@@ -175,11 +205,16 @@ void StartDoor(Door& door) {
         rec.cursorRow = ClampRow(console.CursorRow());
         rec.cursorCol = ClampCol(console.CursorCol());
 
-        if (rec.localMode == 1) return;
+        if (rec.localMode == 1) {
+            DecideCallerTerminal(door, terminal);
+            return;
+        }
         OpenCallerLine(door);
         // A line that cannot be opened is a fault the sysop must see, not a door that talks
         // to nobody until the inactivity limit.
         if (!door.line.IsOpen()) throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen);
+        // The caller's charset from the first key on, whether or not the door probes.
+        DecideCallerTerminal(door, terminal);
         door.carrierNoticeEnabled = true;
     });
 }
