@@ -44,7 +44,7 @@ install: build
 # run on core BENCH_CPU and the driver on the others, so that both programs meet the same
 # caches (a single core: nothing is pinned). Every figure is measured BENCH_RUNS times and
 # shown as the median with its spread; with two-minute idle windows and a thousand idle
-# nodes, three runs take about 35 minutes. Not part of `make test`.
+# nodes, three runs take about 17 minutes on 15 cores. Not part of `make test`.
 BENCH_RUNS ?= 3
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
