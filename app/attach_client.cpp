@@ -5,7 +5,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +76,8 @@ struct Listed {
     int node{0};
     std::optional<at::NodeInfo> info;
     std::string refused;
+    std::string dir;    ///< the run directory it was found in
+    std::string owner;  ///< that directory's owner, by name (root's list shows it)
 };
 
 // Every node socket that answers: stale ones of dead doors are removed on the way.
@@ -83,7 +87,8 @@ std::vector<Listed> Query(int dirFd) {
     for (int node : at::ListNodes(dirFd)) {
         Connection c = ConnectNode(dirFd, node, at::kHelloQuery);
         if (c.fd < 0) continue;
-        Listed l{node, std::nullopt, {}};
+        Listed l;
+        l.node = node;
         at::MessageReader reader;
         const int64_t end = NowMs() + kQueryMs;
         bool done = false;
@@ -109,30 +114,60 @@ std::vector<Listed> Query(int dirFd) {
     return nodes;
 }
 
-void PrintNodes(const std::vector<Listed>& nodes, TextOut& out) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%5s  %-25s %-20s %5s %6s\n", "Node", "Caller", "Door", "Left",
+// withOwners: root's list, which looks in every user's run directory.
+void PrintNodes(const std::vector<Listed>& nodes, TextOut& out, bool withOwners) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%5s  %-25s %-20s %5s %6s", "Node", "Caller", "Door", "Left",
                   "Idle");
-    out << line;
+    out << line << (withOwners ? "  Owner\n" : "\n");
     for (const Listed& l : nodes) {
         if (!l.info) {
             out << std::string(5 - std::min<size_t>(5, std::to_string(l.node).size()), ' ') << l.node
-                << "  " << l.refused << '\n';
+                << "  " << l.refused << (withOwners ? "  (" + l.owner + ")" : std::string()) << '\n';
             continue;
         }
         const at::NodeInfo& i = *l.info;
-        std::snprintf(line, sizeof line, "%5d  %-25.25s %-20.20s %4dm %3d:%02d\n", l.node,
+        std::snprintf(line, sizeof line, "%5d  %-25.25s %-20.20s %4dm %3d:%02d", l.node,
                       Printable(i.caller).c_str(), Printable(i.title).c_str(), i.minutesLeft,
                       i.idleSeconds / 60, i.idleSeconds % 60);
-        out << line;
+        out << line << (withOwners ? "  " + l.owner + "\n" : std::string("\n"));
     }
 }
 
-int OpenDir(const hw::EnvLookup& env, TextOut& out) {
-    std::string why;
-    const int fd = at::OpenRunDir(at::RunDirPath(env), at::DirUse::Client, why);
-    if (fd < 0) out << "No node is running (" << why << ").\n";
-    return fd;
+// The owner of an open directory, by name where the system knows one.
+std::string OwnerOf(int dirFd) {
+    struct stat st {};
+    if (::fstat(dirFd, &st) != 0) return "?";
+    if (const passwd* pw = ::getpwuid(st.st_uid)) return pw->pw_name;
+    return std::to_string(st.st_uid);
+}
+
+// Root's list without a run directory named looks in every user's, and shows the owners.
+bool ListsOwners(const hw::EnvLookup& env) { return ::geteuid() == 0 && env("HNGWRK_RUN").empty(); }
+
+// Every answering node in every run directory this user may look in (root: every user's).
+// why: the own directory's reason when nothing could be opened.
+std::vector<Listed> QueryAll(const hw::EnvLookup& env, std::string& why) {
+    std::vector<Listed> all;
+    bool opened = false;
+    for (const std::string& path : at::RunDirsToSearch(env)) {
+        std::string refused;
+        const int fd = at::OpenRunDir(path, at::DirUse::Client, refused);
+        if (fd < 0) {
+            if (why.empty()) why = refused;
+            continue;
+        }
+        opened = true;
+        const std::string owner = OwnerOf(fd);
+        for (Listed& l : Query(fd)) {
+            l.dir = path;
+            l.owner = owner;
+            all.push_back(std::move(l));
+        }
+        ::close(fd);
+    }
+    if (opened) why.clear();
+    return all;
 }
 
 volatile sig_atomic_t gStop = 0;
@@ -285,15 +320,13 @@ void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 int ListNodesCommand(TextOut& out, const hw::EnvLookup& env) {
     IgnoreBrokenPipes();
-    const int dirFd = OpenDir(env, out);
-    if (dirFd < 0) return 1;
-    const std::vector<Listed> nodes = Query(dirFd);
-    ::close(dirFd);
+    std::string why;
+    const std::vector<Listed> nodes = QueryAll(env, why);
     if (nodes.empty()) {
-        out << "No node is running.\n";
+        out << (why.empty() ? "No node is running.\n" : "No node is running (" + why + ").\n");
         return 1;
     }
-    PrintNodes(nodes, out);
+    PrintNodes(nodes, out, ListsOwners(env));
     return 0;
 }
 
@@ -301,26 +334,42 @@ int AttachCommand(const std::vector<std::string>& args, TextOut& out,
                   const hw::EnvLookup& env) {
     IgnoreBrokenPipes();
     int node = -1;
-    if (args.size() > 1 || (args.size() == 1 && (node = at::NodeOfSocketName("node" + args[0] + ".sock")) < 1)) {
-        out << "Usage: lhall --attach [N]   (N: the node's number)\n";
+    // A second word names the owner, for root when doors of several users share the node.
+    if (args.size() > 2 || (!args.empty() && (node = at::NodeOfSocketName("node" + args[0] + ".sock")) < 1)) {
+        out << "Usage: lhall --attach [N [OWNER]]   (N: the node's number)\n";
         return 2;
     }
-    const int dirFd = OpenDir(env, out);
-    if (dirFd < 0) return 1;
-    if (node < 0) {
-        const std::vector<Listed> nodes = Query(dirFd);
-        if (nodes.size() != 1) {
-            if (nodes.empty()) {
-                out << "No node is running.\n";
+    const std::string owner = args.size() == 2 ? args[1] : "";
+    std::string why;
+    std::vector<Listed> nodes = QueryAll(env, why);
+    const bool withOwners = ListsOwners(env);
+    std::erase_if(nodes, [&](const Listed& l) {
+        return (node >= 0 && l.node != node) || (!owner.empty() && l.owner != owner);
+    });
+    if (nodes.size() != 1) {
+        if (nodes.empty()) {
+            if (node >= 0) {
+                out << "Node " << node << ": not running.\n";
             } else {
-                PrintNodes(nodes, out);
-                out << "Several nodes are running: lhall --attach N attaches to node N.\n";
+                out << (why.empty() ? "No node is running.\n" : "No node is running (" + why + ").\n");
             }
-            ::close(dirFd);
-            return 1;
+        } else if (node >= 0) {
+            PrintNodes(nodes, out, withOwners);
+            out << "Node " << node << " runs for several users: lhall --attach " << node
+                << " OWNER attaches to that user's.\n";
+        } else {
+            PrintNodes(nodes, out, withOwners);
+            out << "Several nodes are running: lhall --attach N attaches to node N.\n";
         }
-        node = nodes[0].node;
+        return 1;
     }
+    std::string refused;
+    const int dirFd = at::OpenRunDir(nodes[0].dir, at::DirUse::Client, refused);
+    if (dirFd < 0) {
+        out << "Node " << nodes[0].node << ": " << refused << ".\n";
+        return 1;
+    }
+    node = nodes[0].node;
     Connection c = ConnectNode(dirFd, node, at::kHelloAttach);
     if (c.fd < 0) {
         out << "Node " << node << ": " << c.why << ".\n";

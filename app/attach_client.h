@@ -12,12 +12,14 @@
 
 namespace lhall {
 
-/// `--list`: one line per running node (node, caller, door, minutes left, idle time).
+/// `--list`: one line per running node (node, caller, door, minutes left, idle time; for
+/// root without HNGWRK_RUN, every user's, with the owner).
 int ListNodesCommand(TextOut& out, const hw::EnvLookup& env);
 
-/// `--attach [N]` (args are the words after --attach): attaches this terminal (standard
-/// input and output) to node N, or to the only running node; lists them when there are
-/// several. Returns when the sysop detaches (Ctrl-A d) or the door ends.
+/// `--attach [N [OWNER]]` (args are the words after --attach): attaches this terminal
+/// (standard input and output) to node N, or to the only running node; lists them when there
+/// are several, or when several users' doors (root looks in every user's) run node N and no
+/// OWNER chooses one. Returns when the sysop detaches (Ctrl-A d) or the door ends.
 int AttachCommand(const std::vector<std::string>& args, TextOut& out,
                   const hw::EnvLookup& env);
 

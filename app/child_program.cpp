@@ -151,12 +151,18 @@ std::string WorkingDirectory() {
 }  // namespace
 
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location) {
-    // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
-    // variable is kept in the menu's environment, where every later child finds it too.
-    const std::string workDir = WorkingDirectory();
+    // A line the door connected to itself is handed on to the child as its descriptor.
     const auto* port = dynamic_cast<const hw::SystemSerialPort*>(&door.line);
     const int connected = port ? port->ConnectedSocket() : -1;
-    ::setenv("LHALL_DOOR_ARGS", ChildDoorArguments(door.args, workDir, connected).c_str(), 1);
+    return RunChildProgram(door, command,
+                           ChildDoorArguments(door.args, WorkingDirectory(), connected), location);
+}
+
+int RunChildProgram(hw::Door& door, const std::string& command, const std::string& doorArgs,
+                    int16_t location) {
+    // Read by the child's own command line (e.g. "door/run.sh $LHALL_DOOR_ARGS"); the
+    // variable is kept in the menu's environment, where every later child finds it too.
+    ::setenv("LHALL_DOOR_ARGS", doorArgs.c_str(), 1);
     // The child draws on the caller's screen from the reset colour, and what it draws is
     // none of the kit's knowledge afterwards.
     hw::HandCallerScreenOver(door);

@@ -25,6 +25,11 @@ namespace lhall {
 /// (mapped errno) at location when it cannot start.
 int RunChildProgram(hw::Door& door, const std::string& command, int16_t location);
 
+/// The same with the child's LHALL_DOOR_ARGS given (a door server's children get the drop
+/// file it wrote for them).
+int RunChildProgram(hw::Door& door, const std::string& command, const std::string& doorArgs,
+                    int16_t location);
+
 /// The door arguments a child door is handed in LHALL_DOOR_ARGS, from the menu's own words
 /// and its working directory: "LOCAL" in local test mode; otherwise the words as the BBS
 /// gave them, with a relative configuration path made absolute, so that a door that starts

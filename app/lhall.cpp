@@ -1,9 +1,12 @@
-// lhall — the Lanternhall door menu: the sysop's own commands, else the process wiring
-// around the menu.
+// lhall — the Lanternhall door menu: the sysop's own commands and the door server, else
+// the process wiring around the menu.
 #include "app/menu.h"
+#include "app/rlogin_server.h"
 #include "app/sysop_command.h"
 #include "kit/process/door_process.h"
 
 int main(int argc, char** argv) {
-    return hw::RunDoorProcess(argc, argv, lhall::RunMenu, lhall::ProcessOptions(hw::ProcessEnv));
+    hw::DoorProcessOptions options = lhall::ProcessOptions(hw::ProcessEnv);
+    options.commands.push_back(lhall::RloginCommand());
+    return hw::RunDoorProcess(argc, argv, lhall::RunMenu, options);
 }

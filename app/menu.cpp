@@ -8,6 +8,7 @@
 #include "app/child_program.h"
 #include "app/menu_files.h"
 #include "app/menu_rules.h"
+#include "app/served_child.h"
 #include "kit/console/input_line.h"
 #include "kit/core/hngwrk.h"
 #include "kit/display/detect_graphics.h"
@@ -41,7 +42,24 @@ void ApplicationError(hw::Door& door, std::string_view currentFile, const hw::Ru
     hw::EndDoor(door, "N");
 }
 
-void RunMenu(hw::Door& door) {
+namespace {
+
+// The entry's command, run as a BBS's door or as the server's child.
+void RunEntry(hw::Door& door, const ServedMenu* served, const std::string& command) {
+    if (served) RunServedEntry(door, served->runDir, command, loc::kRunEntry);
+    else RunChildProgram(door, command, loc::kRunEntry);
+}
+
+// The served caller's name, in full below the entries when the screen has room: the name
+// came from another board and is shown as it is, never read as colour codes.
+void ShowServedCaller(hw::Door& door, size_t entries) {
+    const size_t row = entries + 4;
+    if (row > 23) return;
+    hw::DisplayText(door, std::string_view(" Caller: "), {.fg = 11, .row = Row(row), .col = 1});
+    hw::DisplayLiteral(door, door.rec.userName);
+}
+
+[[noreturn]] void Menu(hw::Door& door, const ServedMenu* served) {
     hw::CallerRecord& rec = door.rec;
     rec.doorTitle = "Lanternhall";
     rec.doorVersion = " v1.2";
@@ -74,23 +92,40 @@ void RunMenu(hw::Door& door) {
 
         currentFile = "LHALL.DAT";
         const std::vector<MenuEntry> entries = ReadMenuFile();
+        if (served && served->entryAtOnce != 0) {
+            const size_t n = served->entryAtOnce;
+            if (n <= entries.size()) {
+                currentFile = entries[n - 1].command;
+                RunEntry(door, served, currentFile);
+            } else {
+                hw::DisplayText(door, kNoSuchEntry, {.fg = 12, .newline = 1});
+            }
+            hw::EndDoor(door, "N");
+        }
         for (;;) {
             int16_t bg = 0;
             hw::ClearScreen(door, bg);
             for (size_t k = 1; k <= entries.size(); ++k)
                 hw::DisplayText(door, MenuRowText(k, entries[k - 1].title),
                                 {.fg = 13, .row = Row(k), .col = 1});
+            if (served) ShowServedCaller(door, entries.size());
             hw::InputLine(door, 0, kPromptSeconds, 12, 0, 0, kPrompt, 13, 0,
                           Row(entries.size() + 2), 0, 1);
             if (AsksToQuit(rec.inputText)) hw::EndDoor(door, "N");
             if (size_t n = ChosenEntry(rec.inputText, entries.size()); n != 0) {
                 currentFile = entries[n - 1].command;
-                RunChildProgram(door, currentFile, loc::kRunEntry);
+                RunEntry(door, served, currentFile);
             }
         }
     } catch (const hw::RuntimeError& e) {
         ApplicationError(door, currentFile, e);
     }
 }
+
+}  // namespace
+
+void RunMenu(hw::Door& door) { Menu(door, nullptr); }
+
+void RunServedMenu(hw::Door& door, const ServedMenu& served) { Menu(door, &served); }
 
 }  // namespace lhall

@@ -10,6 +10,8 @@
 namespace lhall {
 
 inline constexpr std::string_view kPrompt = "WHICH?(Q to quit)";
+/// A door server's caller asked (xtrn=<n>) for an entry the list does not have.
+inline constexpr std::string_view kNoSuchEntry = "THAT DOOR IS NOT ON THIS MENU.";
 inline constexpr std::string_view kNoAccess = "YOU DO NOT CURRENTLY HAVE ACCESS TO PRIVATE DOORS.";
 
 /// Row k of the menu: a blank, k in digits, a blank and the title.

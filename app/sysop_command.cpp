@@ -3,9 +3,6 @@
 // the error log pointed away), then looks at the caller's line without opening it.
 #include "app/sysop_command.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 #include <cstring>
 
 #include "app/attach_client.h"
+#include "app/peer_address.h"
 #include "kit/console/headless_console.h"
 #include "kit/core/clock.h"
 #include "kit/core/command_line.h"
@@ -68,25 +66,6 @@ std::string KindName(int16_t kind) {
 
 std::string Found(std::string_view asGiven, const std::string& onDisk) {
     return onDisk == asGiven ? std::string(asGiven) : std::string(asGiven) + " (found as " + onDisk + ")";
-}
-
-std::string PeerText(int fd) {
-    sockaddr_storage peer{};
-    socklen_t len = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return "no peer";
-    char host[INET6_ADDRSTRLEN] = "";
-    if (peer.ss_family == AF_INET) {
-        auto* a = reinterpret_cast<sockaddr_in*>(&peer);
-        inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
-        return std::string(host) + ":" + std::to_string(ntohs(a->sin_port));
-    }
-    if (peer.ss_family == AF_INET6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&peer);
-        inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
-        return "[" + std::string(host) + "]:" + std::to_string(ntohs(a->sin6_port));
-    }
-    if (peer.ss_family == AF_UNIX) return "a UNIX socket peer";
-    return "peer of family " + std::to_string(peer.ss_family);
 }
 
 // What a descriptor is, in the words the sysop knows; throws NotStarting when the door
@@ -287,9 +266,14 @@ std::string Usage() {
            "       lhall LOCAL             run it locally, with no drop file and no line\n"
            "       lhall --check DOOR.CFG|DROPFILE [/FD] [--line=LINE]\n"
            "                               show what the door would use, and exit\n"
+           "       lhall --rlogin LHALL.SRV\n"
+           "                               serve one rlogin caller of another board on standard\n"
+           "                               input/output (started per connection by the socket\n"
+           "                               service)\n"
            "       lhall --list            show the running nodes\n"
-           "       lhall --attach [N]      watch node N's screen and act as its sysop; Ctrl-A d\n"
-           "                               detaches (without N: the only running node)\n"
+           "       lhall --attach [N [OWNER]]  watch node N's screen and act as its sysop; Ctrl-A d\n"
+           "                               detaches (without N: the only running node; OWNER,\n"
+           "                               for root: that user's node N when several run one)\n"
            "       lhall --version         show the version\n"
            "       lhall --help, -h        show this text\n"
            "\n"

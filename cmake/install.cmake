@@ -1,7 +1,9 @@
 # What `cmake --install` puts under the prefix for door authors: the static kit, its headers
 # under include/hingework/ (kit/... as in the tree, so the kit's own includes resolve the
 # same), the one header hingework/hingework.h, the CMake package Hingework (target
-# Hingework::hingework) and hingework.pc. The menu program installs itself (app/).
+# Hingework::hingework), hingework.pc, and under share/doc/hingework/ the door authors'
+# guide with its example doors, each a directory that builds on its own against this
+# install. The menu program installs itself (app/).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -14,6 +16,11 @@ install(DIRECTORY kit/ DESTINATION ${HW_INCLUDE_DIR}/kit FILES_MATCHING PATTERN 
 install(FILES ${CMAKE_BINARY_DIR}/generated/kit/core/version.h
         DESTINATION ${HW_INCLUDE_DIR}/kit/core)
 install(FILES include/hingework/hingework.h DESTINATION ${HW_INCLUDE_DIR})
+
+set(HW_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/hingework)
+install(FILES doc/door-authors.md DESTINATION ${HW_DOC_DIR})
+install(DIRECTORY examples/hello_door examples/guide examples/numbers
+        DESTINATION ${HW_DOC_DIR}/examples)
 
 install(EXPORT HingeworkTargets NAMESPACE Hingework:: DESTINATION ${HW_PACKAGE_DIR})
 configure_package_config_file(cmake/HingeworkConfig.cmake.in

@@ -2,8 +2,10 @@
 # Installs the Debian packages the build and the tests need, when they are missing; with
 # --fuzz also clang and its run-time libraries (libFuzzer and the sanitizers) for tests/fuzz.
 set -euo pipefail
-# telnet, socat and tmux: the end-to-end tests' real clients and the caller's terminal.
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev telnet socat tmux)
+# telnet, socat and tmux: the end-to-end tests' real clients and the caller's terminal;
+# systemd for systemd-socket-activate, the socket service the door server's tests start
+# lhall under (nothing of systemd runs: the tool starts on its own).
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev telnet socat tmux systemd)
 # libclang-rt-dev holds libFuzzer; clang only recommends it.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 need=()

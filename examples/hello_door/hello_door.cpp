@@ -11,7 +11,8 @@ void Hello(hw::Door& door) {
     door.rec.doorVersion = " v1.0";
     door.rec.doorShortName = "HELLO";
     door.rec.inactivitySeconds = 120;  // a silent caller is sent back after two minutes
-    hw::StartDoor(door);               // reads the drop file the BBS wrote (or LOCAL)
+    // Reads the drop file the BBS wrote (or LOCAL); a caller it marks ANSI gets ANSI at once.
+    hw::StartDoor(door, {.graphicsFromDropFile = true});
 
     int16_t bg = 0;
     hw::ClearScreen(door, bg);

@@ -15,6 +15,7 @@
 #include "kit/console/attach_socket.h"
 #include "kit/console/terminal_renderer.h"
 #include "kit/core/door.h"
+#include "kit/core/session/error_trap.h"
 #include "kit/core/hngwrk.h"
 
 namespace hw {
@@ -54,17 +55,31 @@ void AttachServer::Publish(Door& door) {
     node_ = std::max<int>(1, door.rec.nodeNumber);
     std::string why;
     dirFd_ = attach::OpenRunDir(attach::RunDirPath(door.env), attach::DirUse::Door, why);
-    if (dirFd_ < 0) return;
+    if (dirFd_ < 0) {
+        TellUnpublished(why);
+        return;
+    }
     attach::RemoveStaleSockets(dirFd_);
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epollFd_ >= 0) Listen();
+}
+
+// A door that cannot publish its console says why, in the error log and as the console's
+// notice, so that the sysop who finds no node to attach to can tell.
+void AttachServer::TellUnpublished(const std::string& why) {
+    const std::string line = "Hingework: node " + std::to_string(node_) + "'s console is not published: " + why;
+    AppendErrorLog(*door_, line);
+    inner_->Notice(line);
 }
 
 bool AttachServer::Listen() {
     std::string why;
     const std::string name = attach::SocketName(node_);
     listenFd_ = attach::Listen(dirFd_, name, why);
-    if (listenFd_ < 0) return false;
+    if (listenFd_ < 0) {
+        TellUnpublished(why);
+        return false;
+    }
     struct stat st {};
     if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         sockDev_ = st.st_dev;
@@ -207,6 +222,7 @@ bool AttachServer::Service() {
     epoll_event events[16];
     const int n = ::epoll_wait(epollFd_, events, 16, 0);
     const size_t before = keys_.size();
+    const size_t messagesBefore = nodeMessages_.size();
     for (int i = 0; i < n; ++i) {
         const int fd = events[i].data.fd;
         if (fd == listenFd_) {
@@ -222,7 +238,8 @@ bool AttachServer::Service() {
     }
     DropSilent(clock_.NowMs());
     Sweep();
-    return keys_.size() > before;
+    // A line from another node wakes the door's line input as a key does: it is shown there.
+    return keys_.size() > before || nodeMessages_.size() > messagesBefore;
 }
 
 void AttachServer::Accept() {

@@ -41,8 +41,9 @@ public:
     AttachServer& operator=(const AttachServer&) = delete;
 
     /// Starts publishing once start-up knows the caller's node: the socket node<N>.sock in
-    /// the run directory (door.env). A directory that is unsafe or unusable means the door
-    /// runs unpublished; nothing is said on the caller's line.
+    /// the run directory (door.env). A directory that is unsafe or unusable, or a socket of
+    /// that name another door of the node still listens on, means the door runs unpublished;
+    /// the error log and the console's notice say why, nothing is said on the caller's line.
     void Publish(Door& door);
     bool Published() const { return listenFd_ >= 0; }
     size_t Watchers() const;
@@ -102,6 +103,7 @@ private:
     };
 
     bool Listen();
+    void TellUnpublished(const std::string& why);
     void Unpublish(char farewell);
     void Accept();
     void Refuse(int fd, const std::string& why);

@@ -41,6 +41,52 @@ std::string RunDirPath(const EnvLookup& env) {
     return "/tmp/hingework-" + std::to_string(::geteuid());
 }
 
+namespace {
+
+// The uid a name ends with after prefix ("hingework-1000", "1000"), -1 when it is no number.
+int64_t UidAfter(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return -1;
+    name.remove_prefix(prefix.size());
+    if (name.empty() || name.size() > 10) return -1;
+    int64_t uid = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        uid = uid * 10 + (c - '0');
+    }
+    return uid;
+}
+
+// The directories path/<prefix><uid><below> that uid owns (not a link), into out.
+void OwnedDirs(const std::string& path, std::string_view prefix, std::string_view below,
+               std::vector<std::string>& out) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const int64_t uid = UidAfter(e->d_name, prefix);
+        if (uid < 0) continue;
+        const std::string candidate = path + "/" + e->d_name + std::string(below);
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid)
+            out.push_back(candidate);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<std::string> RunDirsToSearch(const EnvLookup& env) {
+    std::vector<std::string> dirs{RunDirPath(env)};
+    // A run directory the sysop names is where the doors are; root's own default is not.
+    if (::geteuid() != 0 || !env("HNGWRK_RUN").empty()) return dirs;
+    std::vector<std::string> found;
+    OwnedDirs("/tmp", "hingework-", "", found);
+    OwnedDirs("/run/user", "", "/hingework", found);
+    std::sort(found.begin(), found.end());
+    for (std::string& d : found)
+        if (std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(std::move(d));
+    return dirs;
+}
+
 int OpenRunDir(const std::string& path, DirUse use, std::string& why) {
     if (path.empty()) {
         why = "no run directory";
@@ -109,11 +155,32 @@ std::vector<int> ListNodes(int dirFd) {
     return nodes;
 }
 
+namespace {
+
+// Whether a door listens on dirFd/name: a connection is taken or waits in its queue.
+bool Answers(int dirFd, const std::string& name) {
+    sockaddr_un addr{};
+    if (!Address(dirFd, name, addr)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const bool answers = rc == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
+}
+
+}  // namespace
+
 int Listen(int dirFd, const std::string& name, std::string& why) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
             why = name + " is taken by something other than this user's socket";
+            return -1;
+        }
+        // Another door of this node still runs behind it: its socket stays its own.
+        if (Answers(dirFd, name)) {
+            why = name + " answers: another door runs on this node";
             return -1;
         }
         ::unlinkat(dirFd, name.c_str(), 0);
@@ -189,7 +256,9 @@ int ConnectNode(int dirFd, int node, char hello, std::string& why) {
         why = errno == ECONNREFUSED || errno == ENOENT ? "not running" : std::strerror(errno);
         return -1;
     }
-    if (!PeerAllowed(PeerUid(fd))) {
+    struct stat dir {};
+    const int64_t owner = ::fstat(dirFd, &dir) == 0 ? static_cast<int64_t>(dir.st_uid) : -1;
+    if (const int64_t peer = PeerUid(fd); !PeerAllowed(peer) && peer != owner) {
         ::close(fd);
         why = "its socket belongs to another user";
         return -1;

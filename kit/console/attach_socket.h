@@ -18,6 +18,11 @@ namespace hw::attach {
 /// $HNGWRK_RUN, else $XDG_RUNTIME_DIR/hingework, else /tmp/hingework-<uid>.
 std::string RunDirPath(const EnvLookup& env);
 
+/// The run directories a client looks in: its own (RunDirPath); for root without
+/// HNGWRK_RUN also every user's own, /tmp/hingework-<uid> and /run/user/<uid>/hingework, each
+/// only when that uid owns it (with HNGWRK_RUN, the directory it names is where doors are).
+std::vector<std::string> RunDirsToSearch(const EnvLookup& env);
+
 /// Who opens the run directory: the door creates it (mode 0700, its own), a client only
 /// reads it and accepts one owned by itself or root (any, when it is root).
 enum class DirUse : uint8_t { Door = 0, Client };
@@ -34,16 +39,17 @@ int NodeOfSocketName(std::string_view name);
 /// The node sockets in the directory, by node number.
 std::vector<int> ListNodes(int dirFd);
 
-/// A listening socket at dirFd/name, mode 0600; a socket of ours already there is replaced
-/// (the newest door of a node is the innermost one). -1 with the reason in `why` when the
-/// name is taken by anything else or the bind fails.
+/// A listening socket at dirFd/name, mode 0600; a stale socket of ours already there (one
+/// nobody listens on) is replaced. -1 with the reason in `why` when the name is taken by
+/// anything else, by a socket another door still listens on, or the bind fails.
 int Listen(int dirFd, const std::string& name, std::string& why);
 /// A connected, blocking stream to dirFd/name; -1 with errno set (ECONNREFUSED: nobody
 /// listens any more).
 int Connect(int dirFd, const std::string& name);
 /// A connection to node's socket that has sent hello, or -1 with the reason in `why` ("not
-/// running" when nobody listens). The door on the other end must be this user's or root's:
-/// a socket planted by anyone else is never written to.
+/// running" when nobody listens). The door on the other end must be this user's, root's or
+/// the run directory's owner's (a directory only its owner writes to): a socket planted by
+/// anyone else is never written to.
 int ConnectNode(int dirFd, int node, char hello, std::string& why);
 /// Removes node sockets nobody listens on: stale ones of doors that died. Only sockets of
 /// this user are touched.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/console/input_line.h"
+#include "kit/console/status_lines.h"
 #include "kit/display/display.h"
 
 namespace hw {
@@ -13,6 +14,20 @@ namespace {
 
 constexpr int32_t kBellEverySecs = 10;
 
+// The notice on the local screen's bottom row, where the status line is: the caller's part
+// of the screen stays as the caller sees it. Put back at every turn of the wait, since the
+// status refresh draws over it.
+void ShowOnBottomRow(Door& door, const std::string& notice) {
+    const uint8_t attr = PcAttr(14, 1);
+    for (int col = 1; col <= kScreenCols; ++col) {
+        const size_t k = static_cast<size_t>(col - 1);
+        door.console.PutCell(kScreenRows, col,
+                             static_cast<uint8_t>(k < notice.size() ? notice[k] : ' '), attr);
+    }
+}
+
+// The bell, and the notice for whoever reads the sysop's notices (an attached console, a
+// headless door's log).
 void Ring(Door& door, const std::string& notice) {
     door.console.Bell();
     door.console.Notice(notice);
@@ -32,18 +47,23 @@ bool PageSysop(Door& door, const PageSysopOptions& o) {
         int64_t nextBell = start + kBellEverySecs * 1000;
         for (;;) {
             const int64_t now = door.clock.NowMs();
-            if (door.chatsHeld != chatsBefore) return true;
+            if (door.chatsHeld != chatsBefore) {
+                UpdateStatusLine(door);
+                return true;
+            }
             if (now - start >= int64_t{o.seconds} * 1000) break;
             if (rec.carrierLost != 0 && rec.endOnCarrierLoss == 0) return false;
             if (now >= nextBell) {
                 Ring(door, notice);
                 nextBell += kBellEverySecs * 1000;
             }
-            // A second at a time: the chat started inside it is seen within a second of its end.
+            ShowOnBottomRow(door, notice);
+            // Asked again every second or two: a chat that ended inside one is seen at once after.
             rec.skipNewLine = 1;
             InputLine(door, {.maxLen = 1, .timeoutSecs = 1, .autoEnter = 1, .echo = 0});
             rec.skipNewLine = 0;
         }
+        UpdateStatusLine(door);  // the status line back in place of the notice
         DisplayText(door, "The sysop is not answering right now.", {.fg = o.fg, .newline = 1});
         return false;
     });

@@ -16,8 +16,9 @@ struct PageSysopOptions {
 };
 
 /// Tells the caller "Paging the sysop...", rings the local bell and sends the sysop the
-/// notice "Node N: <caller> is paging you; F10 starts a chat." (the bell again every 10 s),
-/// then waits up to seconds. True when the sysop started a chat meanwhile (it has ended by
+/// notice "Node N: <caller> is paging you; F10 starts a chat." (the bell and notice again
+/// every 10 s; the notice also stands on the local screen's bottom row, over the status
+/// line, while the page lasts), then waits up to seconds. True when the sysop started a chat meanwhile (it has ended by
 /// the time this returns); false after "The sysop is not answering right now." The caller's
 /// keys during the wait are dropped.
 bool PageSysop(Door& door, const PageSysopOptions& options = {});

@@ -170,19 +170,27 @@ void CloseOnExecDescriptors() {
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
 }
 
-// The door is gone: every process below the keeper ends as on a hang-up, then the keeper.
-[[noreturn]] void EndTreeAndExit() {
+// Every process below the keeper ends as on a hang-up; returns once none is left (or the
+// wait has given up on one that cannot be ended).
+void EndTree() {
     sigset_t childEnded;
     sigemptyset(&childEnded);
     sigaddset(&childEnded, SIGCHLD);
+    if (!ReapOthers(-1)) return;
     const int64_t start = MonotonicMs();
     TreeEnding ending;
     for (;;) {
         const int64_t since = MonotonicMs() - start;
         const int64_t next = std::min(ending.Step(since), kChildGiveUpAfterMs);
-        if (!ReapOthers(-1) || since >= kChildGiveUpAfterMs) ::_exit(129);
+        if (!ReapOthers(-1) || since >= kChildGiveUpAfterMs) return;
         AwaitSignal(childEnded, next - since);
     }
+}
+
+// The door is gone: the tree ends, then the keeper.
+[[noreturn]] void EndTreeAndExit() {
+    EndTree();
+    ::_exit(129);
 }
 
 // The keeper's life: starts the program, then waits for it to end (and ends with its
@@ -214,8 +222,13 @@ void CloseOnExecDescriptors() {
     sigaddset(&waited, kDoorDiedSignal);
     for (;;) {
         int status = 0;
-        for (pid_t ended; (ended = ::waitpid(-1, &status, WNOHANG)) > 0;)
-            if (ended == program) ExitAs(status);
+        for (pid_t ended; (ended = ::waitpid(-1, &status, WNOHANG)) > 0;) {
+            if (ended != program) continue;
+            // What the program left running (a job sent to the background, a daemon it
+            // forked) ends with it: nothing of a call outlives it.
+            EndTree();
+            ExitAs(status);
+        }
         if (::getppid() != door) EndTreeAndExit();
         AwaitSignal(waited, -1);
     }

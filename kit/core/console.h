@@ -74,7 +74,7 @@ public:
     /// waits for and calls Service() when it is ready.
     virtual int ServiceFd() const { return -1; }
     /// Handles what is ready behind ServiceFd() without waiting; true when keys came of it
-    /// (ReadKey returns them).
+    /// (ReadKey returns them) or a line from another node (TakeNodeMessage returns it).
     virtual bool Service() { return false; }
 
     /// Whether anyone sees this screen. A console nobody watches needs no redraw of the

@@ -43,12 +43,12 @@ struct DropFileState {
     std::string pcboardSysPath;           ///< PCBOARD.SYS on disk (beside USERS.SYS for kind 2)
     std::string userFilePath;             ///< the PCBoard user file on disk
     int64_t userRecordOffset{0};          ///< where the caller's user record was read from
+    DropTerminalWord terminal;            ///< the caller's terminal as the drop file says it
     /// The file the write-back may replace: device and inode of what openedPath named (a
     /// link followed) when it was read, or when the door last took it as its own; both 0
     /// when unknown.
     uint64_t ownDevice{0};
     uint64_t ownInode{0};
-    DropTerminalWord terminal;            ///< the caller's terminal as the drop file says it
 };
 
 /// What the kit knows of the caller's screen, so that compact output can leave out what it
@@ -110,6 +110,11 @@ public:
     /// Run once start-up has read the drop file, before the door's first wait; empty by
     /// default. The process wiring publishes the console for the caller's node here.
     std::function<void(Door&)> started;
+
+    /// Set for a caller who came without a host (a door server's own caller): start-up
+    /// fills the record's caller from it in place of the command line's configuration and
+    /// drop file, and shut-down has no drop file to write back. Empty for a door a BBS starts.
+    std::function<void(Door&)> hostlessCaller;
 
     /// The sysop ended the call with the end key while the caller's line was stalled: the
     /// between-steps check ends the door, and the line sends nothing more.

@@ -99,19 +99,6 @@ Fd CreateTemporary(const std::string& target, std::string& name, int16_t locatio
     FileError(err::kPathFileAccess, location, target, "no free name for its new copy");
 }
 
-// Writes all of bytes: 0 or the errno of the write that failed.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
 // Reads from fd until the end or until limit bytes are held.
 std::string ReadUpTo(int fd, std::size_t limit, int16_t location, std::string_view path) {
     std::string data;
@@ -144,6 +131,18 @@ pid_t MakerOf(std::string_view rest) {
 }
 
 }  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {

@@ -38,6 +38,9 @@ private:
     int fd_{-1};
 };
 
+/// Writes all of bytes to fd, going on after EINTR: 0, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes);
+
 /// Opens path with flags (O_RDONLY, O_WRONLY, ...; O_CREAT makes it with mode 0666 less the
 /// umask) without waiting, as the open of a FIFO would for its other end, and makes sure it
 /// is a regular file. RuntimeError at location: the mapped errno number (53 when missing),

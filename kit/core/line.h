@@ -27,7 +27,7 @@ struct CallerTerminal {
 class SerialPort;
 
 /// The stall rule for a write that waits for the line: the caller counts as gone once the
-/// line's unsent output (SerialPort::UnsentOutput) has stood still for the stall limit. A
+/// line's unsent output (SerialPort::UnsentBytes) has stood still for the stall limit. A
 /// poll that reports room is not the measure: a socket reports room only once a good part
 /// of its buffer is free, so a slow caller who reads would look stalled.
 class StallWatch {
@@ -44,7 +44,7 @@ public:
 private:
     SerialPort& line_;
     int64_t limitMs_;
-    std::size_t unsent_;
+    int unsent_;
     int64_t deadlineMs_;
 };
 
@@ -89,14 +89,11 @@ public:
     virtual WriteState WriteNow(std::string_view bytes) = 0;
     /// Bytes written and not yet taken by the other end: what the line still queues plus what
     /// the system has not sent (a socket's unsent and unacknowledged bytes, a terminal's output
-    /// queue); 0 when it cannot tell.
+    /// queue, a pipe's unread bytes); 0 when it cannot tell. A stall is this count standing
+    /// still (StallWatch); a slow caller who reads makes it shrink.
     virtual int UnsentBytes() const { return 0; }
     /// Descriptor to poll with POLLOUT for room to write; -1 when closed.
     virtual int WriteFd() const = 0;
-    /// Output written and not yet taken by the caller: what the line still queues plus what
-    /// the system holds unsent for it (a socket's or terminal's output queue). A stall is
-    /// this count standing still; a slow caller who reads makes it shrink.
-    virtual std::size_t UnsentOutput() { return 0; }
     /// How long the unsent output may stand still before the caller counts as gone.
     virtual int64_t StallLimitMs() const { return kDefaultStallLimitMs; }
     /// Half a minute is longer than any caller pauses a screen on purpose (an XOFF), and
@@ -121,10 +118,10 @@ public:
 };
 
 inline StallWatch::StallWatch(SerialPort& line, int64_t nowMs)
-    : line_(line), limitMs_(line.StallLimitMs()), unsent_(line.UnsentOutput()), deadlineMs_(nowMs + limitMs_) {}
+    : line_(line), limitMs_(line.StallLimitMs()), unsent_(line.UnsentBytes()), deadlineMs_(nowMs + limitMs_) {}
 
 inline void StallWatch::Look(int64_t nowMs) {
-    const std::size_t unsent = line_.UnsentOutput();
+    const int unsent = line_.UnsentBytes();
     if (unsent < unsent_) deadlineMs_ = nowMs + limitMs_;
     unsent_ = unsent;
 }

@@ -135,4 +135,6 @@ void ReadDoorSys(Door& door) {
 
 void WriteDoorSys(Door& door) { WriteFormat(door, kFormat); }
 
+std::string DoorSysText(const Door& door) { return EncodeLines(door, kLines, "\r\n", Trimming::Blanks); }
+
 }  // namespace hw

@@ -29,7 +29,9 @@ std::string OpenDropFile(Door& door, std::string_view path, int16_t location) {
         screen.Write("Error reading System File!!");
         screen.Notice("Error reading System File!! " + std::string(path));
         WaitSeconds(door, 4);
-        throw RuntimeError(err::kFileNotFound, location);  // to the error trap
+        throw RuntimeError(err::kFileNotFound, location,  // to the error trap
+                           std::string(path) + ": the drop file is not there; the BBS writes it "
+                                               "for each caller before it starts the door");
     });
 }
 

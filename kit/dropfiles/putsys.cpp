@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "kit/core/hngwrk.h"
 #include "kit/dropfiles/getsys.h"
@@ -20,6 +21,13 @@ void ShowWriteBackError(Door& door) {
     BigLetters(door, "ERROR!", "#", 8, 20, 207);
     screen.SetCursor(20, 20);
     screen.Write("Error writing System File!!");
+    // The line under it: what the kit was asked to write.
+    const std::string why = "No drop file of a known format was read (kind " +
+                            std::to_string(door.rec.dropFileKind) + "), so none can be written back.";
+    screen.SetCursor(21, 1);
+    screen.Write(why);
+    screen.Notice("Error writing System File!!");
+    screen.Notice(why);
     WaitSeconds(door, 4);
 }
 
@@ -52,6 +60,8 @@ bool DropFileStillOwn(const Door& door, std::string& why) {
 
 void PutSys(Door& door) {
     Guard(door, [&] {
+        // A caller who came without a host was read from no drop file: none to write back.
+        if (door.hostlessCaller) return;
         const DropFormat* format = DropFormatOfKind(door.rec.dropFileKind);
         if (!format) {
             ShowWriteBackError(door);

@@ -21,7 +21,8 @@ void TakeDropFileAsOwn(Door& door);
 bool DropFileStillOwn(const Door& door, std::string& why);
 
 /// Runs the writer of dropFileKind. Kinds 5 and 9 write nothing; a kind the kit does not
-/// know shows the write-back error on the local screen for 4 seconds and writes nothing.
+/// know shows the write-back error on the local screen for 4 seconds and writes nothing. A
+/// caller who came without a host (Door::hostlessCaller) has no drop file: nothing is done.
 void PutSys(Door& door);
 
 }  // namespace hw

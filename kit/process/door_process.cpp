@@ -22,6 +22,19 @@ std::string ProgramName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+int RunWithLine(std::vector<std::string> args, const LinePlan& plan,
+                const std::function<void(Door&)>& caller, const std::function<void(Door&)>& body) {
+    InstallSignalHandlers();
+    SystemClock clock;
+    SystemSerialPort line(clock, ProcessEnv, plan.portOne, plan.callerLine);
+    // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
+    AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
+    Door door(clock, line, console, std::move(args), SessionHooks());
+    door.started = [&console](Door& d) { console.Publish(d); };
+    door.hostlessCaller = caller;
+    return RunDoor(door, [&] { body(door); });
+}
+
 }  // namespace
 
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body) {
@@ -38,14 +51,15 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
     // and output, /dev/tty is the caller's terminal and the sysop's console is headless.
     // Planned first, while every open descriptor is one the process inherited.
     LinePlan plan = PlanCallerLine(args, ProcessEnv);
-    InstallSignalHandlers();
-    SystemClock clock;
-    SystemSerialPort line(clock, ProcessEnv, plan.portOne, plan.callerLine);
-    // Published on the node's socket, so a sysop can watch a headless door from elsewhere.
-    AttachServer console(MakeLocalConsole(plan.callerOnStandardIo), clock);
-    Door door(clock, line, console, std::move(args), SessionHooks());
-    door.started = [&console](Door& d) { console.Publish(d); };
-    return RunDoor(door, [&] { body(door); });
+    return RunWithLine(std::move(args), plan, nullptr, body);
+}
+
+int RunHostlessDoorProcess(const std::function<void(Door&)>& caller,
+                           const std::function<void(Door&)>& body) {
+    LinePlan plan;
+    plan.portOne = LineAddress{LineAddress::Kind::StandardIo, -1, {}};
+    plan.callerOnStandardIo = true;
+    return RunWithLine({}, plan, caller, body);
 }
 
 }  // namespace hw

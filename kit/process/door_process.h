@@ -20,4 +20,10 @@ int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body
 int RunDoorProcess(int argc, char** argv, const std::function<void(Door&)>& body,
                    const DoorProcessOptions& options);
 
+/// The same for a caller who came without a host on the process's standard input and
+/// output (a door server's accepted connection): no command line is read, the console is
+/// headless, and caller fills the record at start-up (Door::hostlessCaller).
+int RunHostlessDoorProcess(const std::function<void(Door&)>& caller,
+                           const std::function<void(Door&)>& body);
+
 }  // namespace hw

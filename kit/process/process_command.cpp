@@ -1,27 +1,12 @@
 // process_command — --help and --version from the door's options, then its own commands.
-// Writes with write(2): the standard streams would bring the C++ library's locale machinery
-// into every door for two lines of text.
+// Writes with write(2) (WriteAll): the standard streams would bring the C++ library's locale
+// machinery into every door for two lines of text.
 #include "kit/process/process_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "kit/core/files.h"
 #include "kit/core/version.h"
 
 namespace hw {
-namespace {
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-}  // namespace
 
 std::string DefaultDoorUsage(std::string_view program) {
     const std::string p(program);
@@ -41,12 +26,12 @@ std::optional<int> RunProcessCommand(const std::vector<std::string>& args, std::
     if (args.empty()) return std::nullopt;
     const std::string& first = args[0];
     if (first == "--help" || first == "-h") {
-        WriteAll(outFd, options.usage.empty() ? DefaultDoorUsage(program) : options.usage);
+        (void)WriteAll(outFd, options.usage.empty() ? DefaultDoorUsage(program) : options.usage);
         return 0;
     }
     if (first == "--version") {
         const std::string name = options.version.empty() ? std::string(program) : options.version;
-        WriteAll(outFd, name + " (" + std::string(kKitNameAndVersion) + ")\n");
+        (void)WriteAll(outFd, name + " (" + std::string(kKitNameAndVersion) + ")\n");
         return 0;
     }
     for (const DoorCommand& command : options.commands)

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -347,18 +346,6 @@ void StreamLine::Write(std::string_view bytes) {
     }
 }
 
-// What the line queues, and what the system holds unsent on the descriptor: a socket's send
-// queue, a terminal's output queue (a pty reports none: its bytes count as taken once
-// written), a pipe's unread bytes.
-std::size_t StreamLine::UnsentOutput() {
-    std::size_t unsent = queued_.size();
-    if (writeFd_ < 0) return unsent;
-    int held = 0;
-    if (ioctl(writeFd_, outPipe_ ? FIONREAD : outSocket_ ? SIOCOUTQ : TIOCOUTQ, &held) == 0 && held > 0)
-        unsent += static_cast<std::size_t>(held);
-    return unsent;
-}
-
 SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     if (!IsOpen() || abandoned_) return WriteState::Sent;
     // The descriptor is not polled first: writing to a line whose other end has gone fails
@@ -456,8 +443,10 @@ ssize_t StreamLine::Put(std::string_view bytes) {
 
 int StreamLine::UnsentBytes() const {
     int inSystem = 0;
-    // TIOCOUTQ is SIOCOUTQ: a terminal's output queue, a TCP socket's bytes not yet acknowledged.
-    if (writeFd_ < 0 || ioctl(writeFd_, TIOCOUTQ, &inSystem) != 0 || inSystem < 0) inSystem = 0;
+    // TIOCOUTQ is SIOCOUTQ: a terminal's output queue (a pty reports none: its bytes count as
+    // taken once written), a socket's bytes not yet acknowledged; a pipe's unread bytes.
+    if (writeFd_ < 0 || ioctl(writeFd_, outPipe_ ? FIONREAD : TIOCOUTQ, &inSystem) != 0 || inSystem < 0)
+        inSystem = 0;
     return static_cast<int>(std::min<std::size_t>(queued_.size(), INT32_MAX / 2)) + inSystem;
 }
 

@@ -60,9 +60,8 @@ public:
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override { return writeFd_; }
-    std::size_t UnsentOutput() override;
-    int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
     int UnsentBytes() const override;
+    int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const override { return inFd_; }

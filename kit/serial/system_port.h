@@ -48,11 +48,10 @@ public:
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
     int WriteFd() const override;
-    std::size_t UnsentOutput() override { return line_ ? line_->UnsentOutput() : 0; }
+    int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
     int64_t StallLimitMs() const override {
         return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
     }
-    int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
     void AbandonOutput(bool callerGone) override;
     int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }

@@ -1,6 +1,7 @@
 // The sysop attaching from another terminal to a door whose console is headless (the
 // caller on its standard input/output, /FD): the real lhall on both ends, each on its own
 // pty, the node's socket in a run directory of the test's own.
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -300,6 +301,103 @@ TEST_F(Attach, SilentConnectionsLockNoSysopOut) {
     for (int fd : silent) ::close(fd);
     sysop->TypeLocal(kDetach);
     EXPECT_EQ(sysop->WaitExit(), 0);
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+}
+
+// A second door started on a node whose socket another door still listens on leaves that
+// socket alone (the first door stays reachable after the second has ended) and says in its
+// log why it runs unpublished; so does a door whose run directory is a planted link.
+TEST_F(Attach, ADoorThatCannotPublishLeavesTheNodesSocketAndSaysWhy) {
+    StartDoor();
+    test::TempDir second;
+    WriteDoorFiles(second.path(), DoorSysLines());
+    second.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+    second.Write("LHALL.DAT", "Date\r\ndate\r\n");
+    {
+        DoorRun other(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, Env()});
+        ASSERT_TRUE(other.WaitForLocal(kPrompt)) << other.local().Text();
+        other.TypeLocal("Q\r");
+        ASSERT_EQ(other.WaitExit(), 0);
+    }
+    const std::vector<std::string> log = FileLines(second.File("HNGWRK.ERR"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Hingework: node 1's console is not published: node1.sock answers: another door runs on this node");
+    auto sysop = Sysop({"--attach", "1"});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    sysop->TypeLocal(kDetach);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    door->TypeLocal("Q\r");
+    EXPECT_EQ(door->WaitExit(), 0);
+
+    // A run directory that is a link planted in its place.
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "planted");
+    std::filesystem::remove(second.File("HNGWRK.ERR"));
+    DoorRun planted(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false,
+                                               {{"HNGWRK_RUN", (dir.path() / "planted").string()}}});
+    ASSERT_TRUE(planted.WaitForLocal(kPrompt)) << planted.local().Text();
+    planted.TypeLocal("Q\r");
+    ASSERT_EQ(planted.WaitExit(), 0);
+    const std::vector<std::string> why = FileLines(second.File("HNGWRK.ERR"));
+    ASSERT_EQ(why.size(), 1u);
+    EXPECT_EQ(why[0].rfind("Hingework: node 1's console is not published: ", 0), 0u) << why[0];
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+}
+
+// Root's --list and --attach find every user's doors in their own run directories: two doors
+// on node 1, root's and another user's, are both listed with their owners, --attach 1 asks
+// which, and --attach 1 OWNER attaches to that user's.
+TEST_F(Attach, RootFindsEveryUsersDoorsAndAsksWhichWhenTwoShareANode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a door as another user";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/setpriv";
+    const passwd* nobody = ::getpwuid(65534);
+    if (!nobody) GTEST_SKIP() << "needs a user 65534";
+    const std::string theirs = nobody->pw_name;
+    // Root's own door, in its own runtime directory.
+    const std::map<std::string, std::string> rootEnv{{"XDG_RUNTIME_DIR", dir.path().string()}};
+    door.emplace(dir.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, rootEnv});
+    ASSERT_TRUE(door->WaitForLocal(kPrompt)) << door->local().Text();
+    // The other user's, in a directory it may write, with the run directory it makes itself.
+    test::TempDir other;
+    WriteDoorFiles(other.path(), DoorSysLines());
+    other.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
+    other.Write("LHALL.DAT", "Date\r\ndate\r\n");
+    std::filesystem::permissions(other.path(), std::filesystem::perms::all);
+    for (const char* f : {"DOOR.CFG", "DOOR.SYS", "LHALL.CFG", "LHALL.DAT"})
+        std::filesystem::permissions(other.File(f), std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::group_write | std::filesystem::perms::others_read |
+                                     std::filesystem::perms::others_write);
+    DoorOptions asNobody{{"DOOR.CFG", "/FD"}, false, {{"XDG_RUNTIME_DIR", ""}}};
+    asNobody.runAs = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    DoorRun theirDoor(other.path(), asNobody);
+    ASSERT_TRUE(theirDoor.WaitForLocal(kPrompt)) << theirDoor.local().Text();
+    ASSERT_TRUE(theirDoor.WaitFor([] { return std::filesystem::exists("/tmp/hingework-65534/node1.sock"); }));
+
+    const auto rowOf = [](Screen& s, const std::string& owner) {
+        for (int row = 1; row <= 25; ++row)
+            if (s.Row(row).starts_with("    1  Jane Roe") && s.Row(row).ends_with("  " + owner)) return row;
+        return 0;
+    };
+    auto list = std::make_unique<DoorRun>(dir.path(), DoorOptions{{"--list"}, false, rootEnv});
+    EXPECT_EQ(list->WaitExit(), 0);
+    EXPECT_NE(rowOf(list->local(), "root"), 0) << list->local().Text();
+    EXPECT_NE(rowOf(list->local(), theirs), 0) << list->local().Text();
+
+    auto ask = std::make_unique<DoorRun>(dir.path(), DoorOptions{{"--attach", "1"}, false, rootEnv});
+    EXPECT_EQ(ask->WaitExit(), 1);
+    EXPECT_TRUE(ask->local().Contains("Node 1 runs for several users")) << ask->local().Text();
+
+    auto sysop = std::make_unique<DoorRun>(dir.path(), DoorOptions{{"--attach", "1", theirs}, false, rootEnv});
+    ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
+    ASSERT_TRUE(sysop->WaitForLocal("Jane Roe")) << sysop->local().Text();  // its status lines
+    sysop->TypeLocal("\x01h");  // the other user's door acts on the key: its help line
+    ASSERT_TRUE(sysop->WaitForLocal("F10=Chat")) << sysop->local().Text();
+    sysop->TypeLocal(kDetach);
+    EXPECT_EQ(sysop->WaitExit(), 0);
+    theirDoor.TypeLocal("Q\r");
+    EXPECT_EQ(theirDoor.WaitExit(), 0);
     door->TypeLocal("Q\r");
     EXPECT_EQ(door->WaitExit(), 0);
 }

@@ -153,6 +153,14 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
     start.env = test::EnvironmentWithout("HNGWRK_");
     start.env["TERM"] = "xterm";
     if (callerPty_) start.env["HNGWRK_COM1"] = callerPty_->slavePath();
+    // The node's console socket in a run directory of this run's own, unless the test names
+    // one: doors of cases running side by side never meet on a shared node socket.
+    if (!options.env.count("HNGWRK_RUN") && !options.env.count("XDG_RUNTIME_DIR")) {
+        char made[] = "/tmp/hw-e2e-run.XXXXXX";
+        if (::mkdtemp(made) == nullptr) Fail("mkdtemp");
+        ownRunDir_ = made;
+        start.env["HNGWRK_RUN"] = ownRunDir_;
+    }
     for (const auto& [k, v] : options.env) start.env[k] = v;
     start.words = options.runAs;
     start.words.push_back(HW_LHALL_PATH);
@@ -177,6 +185,8 @@ DoorRun::DoorRun(const std::filesystem::path& dir, DoorOptions options)
 DoorRun::~DoorRun() {
     child_.reset();  // ended by its pid before its line goes
     if (callerSocket_ >= 0) ::close(callerSocket_);
+    std::error_code ignored;
+    if (!ownRunDir_.empty()) std::filesystem::remove_all(ownRunDir_, ignored);
 }
 
 int DoorRun::CallerFd() const { return callerPty_ ? callerPty_->master() : callerSocket_; }

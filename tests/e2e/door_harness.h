@@ -81,7 +81,9 @@ private:
 struct DoorOptions {
     std::vector<std::string> args;              ///< words after the program name
     bool callerLine{true};                      ///< give the door a caller pty as HNGWRK_COM1
-    std::map<std::string, std::string> env;     ///< added to (or replacing) the environment
+    /// Added to (or replacing) the environment. Without HNGWRK_RUN or XDG_RUNTIME_DIR here,
+    /// the run gets a run directory of its own as HNGWRK_RUN.
+    std::map<std::string, std::string> env;
     /// When 3 or more: the caller's line is one end of a socket pair, inherited by the door
     /// as this descriptor, in place of the caller pty (as a BBS hands a DOOR32.SYS door its
     /// caller); the test keeps the other end.
@@ -157,6 +159,7 @@ private:
     std::string localBytes_, callerBytes_;
     termios localAtStart_{};
     bool readCaller_{true};
+    std::string ownRunDir_;  ///< the run directory made for this run (HNGWRK_RUN), removed after
     std::optional<test::ChildProcess> child_;  ///< the door; ended by its pid if still running
 };
 

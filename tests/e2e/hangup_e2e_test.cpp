@@ -35,7 +35,8 @@ constexpr auto kHostBudget = 2000ms;
 // Entry 1 ignores the hang-up; entry 2 is a child door that writes the same drop file back
 // when it gets one, a little after it (taking the door's SIGTERM that follows as a door that
 // is busy writing back does, so a loaded machine does not cut it short before the SIGKILL);
-// entry 3 is a plain long program.
+// entry 3 is a plain long program; entry 4 leaves a job running when it returns; entry 5
+// runs with a job that ignores the hang-up.
 constexpr std::string_view kMenuList =
     "Stubborn\r\n"
     "echo $$ > started; trap '' HUP; sleep 60\r\n"
@@ -43,7 +44,11 @@ constexpr std::string_view kMenuList =
     "echo $$ > started; trap 'trap \"\" TERM; sleep 0.2; printf \"child\\r\\n\" > c.tmp; mv c.tmp DOOR.SYS; "
     "echo done > child-done; exit 0' HUP; while :; do sleep 0.05; done\r\n"
     "Plain\r\n"
-    "echo $$ > started; sleep 60\r\n";
+    "echo $$ > started; sleep 60\r\n"
+    "Leaves a job\r\n"
+    "sleep 60 > /dev/null 2>&1 & echo $$ > started\r\n"
+    "With a job\r\n"
+    "nohup sleep 60 > /dev/null 2>&1 & echo $$ > started; sleep 60\r\n";
 
 enum class HangUp { kSignalHup, kSignalTerm, kLineClosed };
 
@@ -247,7 +252,8 @@ TEST_F(HangupTest, KilledOutrightTheDoorTakesItsChildrenWithIt) {
     };
     for (const Case& c : {Case{"shell", 0, ""},
                           Case{"shell's jobs", 0, "trap '' HUP; sleep 60 & sleep 60\r"},
-                          Case{"entry", 3, ""}, Case{"entry ignoring the hang-up", 1, ""}}) {
+                          Case{"entry", 3, ""}, Case{"entry ignoring the hang-up", 1, ""},
+                          Case{"entry with a job ignoring the hang-up", 5, ""}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.File("started"));
         Start(false);
@@ -273,6 +279,43 @@ TEST_F(HangupTest, KilledOutrightTheDoorTakesItsChildrenWithIt) {
                        static_cast<int>(took.count()));
         std::cout << "[ measure ] " << c.name << ": every process gone " << took.count()
                   << " ms after the SIGKILL\n";
+        door.reset();
+    }
+}
+
+// A menu entry, or the sysop's shell, that returns leaving a job running: the job ends with
+// it, before the menu is back, and nothing is left when the call ends.
+TEST_F(HangupTest, WhatAnEntryOrTheShellLeftRunningEndsWithIt) {
+    for (const bool shell : {false, true}) {
+        SCOPED_TRACE(shell ? "shell" : "entry");
+        std::filesystem::remove(dir.File("started"));
+        Start(false);
+        const size_t mark = door->localBytes().size();
+        if (shell) {
+            OpenShell();
+            door->TypeLocal("sleep 60 > /dev/null 2>&1 & echo $$ > started; exit\r");
+        } else {
+            RunEntry(4);
+        }
+        // The door is back (the shell's greeting, the menu's prompt drawn anew) with no sleep
+        // below it.
+        const std::string_view back = shell ? std::string_view("Thanks for waiting!") : kPrompt;
+        ASSERT_TRUE(door->WaitFor([&] { return door->localBytes().find(back, mark) != std::string::npos; }))
+            << door->local().Text();
+        EXPECT_FALSE(TreeRuns(door->pid(), "sleep"));
+        std::vector<pid_t> others;
+        for (const pid_t pid : OwnChildren())
+            if (pid != door->pid()) others.push_back(pid);
+        EXPECT_TRUE(others.empty()) << "a job went to another process when the entry ended";
+        if (shell) {
+            const size_t greeted = door->localBytes().size();
+            door->TypeLocal("\r");
+            ASSERT_TRUE(door->WaitFor([&] { return door->localBytes().find(kPrompt, greeted) != std::string::npos; }))
+                << door->local().Text();
+        }
+        door->TypeCaller("Q\r");
+        ASSERT_EQ(door->WaitExit(), 0);
+        ExpectNothingLeft();
         door.reset();
     }
 }

@@ -297,6 +297,22 @@ TEST_F(Menu, Utf8CallersOverlongFormsAndSurrogatesAreRefused) {
     EXPECT_EQ(door.WaitExit(), 0);
 }
 
+// The door-author guide's door, which runs no graphics detection, as a menu entry on the
+// caller's line: with HNGWRK_CHARSET=utf8 the caller's first answer takes a typed é.
+TEST_F(Menu, AKitDoorWithoutGraphicsDetectionTakesAUtf8CallersKeysFromTheFirst) {
+    dir.Write("LHALL.DAT", std::string("Hello\r\n") + HW_HELLO_DOOR + " DOOR.CFG\r\n");
+    DoorRun door(dir.path(), DoorOptions{{"DOOR.CFG"}, true, {{"HNGWRK_CHARSET", "utf8"}}});
+    ASSERT_TRUE(door.WaitForLocal(kPrompt)) << door.local().Text();
+    door.TypeCaller("1\r");
+    ASSERT_TRUE(door.WaitForLocal("Your favourite colour?")) << door.local().Text();
+    door.TypeCaller("cr\xc3\xa8me \xc3\xa9\r");
+    ASSERT_TRUE(door.WaitForLocal("you like cr\u00e8me \u00e9.")) << door.local().Text();
+    door.TypeCaller("\r");
+    ASSERT_TRUE(door.WaitForLocal(kPrompt)) << door.local().Text();
+    door.TypeCaller("Q\r");
+    EXPECT_EQ(door.WaitExit(), 0);
+}
+
 // While the door runs, its drop file is swapped for another: a link to another user's file
 // planted in its place, or the BBS's new drop file for the node's next caller renamed over
 // it. The write-back leaves what is there now alone and says why in the log.

@@ -18,12 +18,17 @@ TEST(PageSysop, UnansweredRingsEveryTenSecondsAndSaysSo) {
     d.door.rec.nodeNumber = 3;
     d.door.rec.userName = "Al Doe";
     bool answered = true;
+    std::string bottomRow;
+    d.clock.AtSecond(5, [&] { bottomRow = d.LocalRow(25); });
     ASSERT_TRUE(d.Run([&] { answered = PageSysop(d.door); }));
     EXPECT_FALSE(answered);
+    EXPECT_EQ(bottomRow, kNotice);
     EXPECT_GE(d.clock.ElapsedMs(), 30'000);
     EXPECT_LE(d.clock.ElapsedMs(), 32'000);
     EXPECT_EQ(d.console.bells(), 3);  // at 0, 10 and 20 s
     EXPECT_TRUE(d.console.NoticeSaid(kNotice));
+    // Seen on the local screen's bottom row while it rang; the status line is back after.
+    EXPECT_EQ(d.LocalRow(25).find("is paging you"), std::string::npos) << d.LocalRow(25);
     const std::string out = d.line.output();
     EXPECT_NE(out.find("Paging the sysop..."), std::string::npos);
     EXPECT_NE(out.find("The sysop is not answering right now."), std::string::npos);

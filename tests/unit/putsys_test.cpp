@@ -42,6 +42,10 @@ TEST(PutSys, AnUnknownKindShowsTheErrorAndShutDownGoesOn) {
         int64_t before = d.clock.NowMs();
         EXPECT_EQ(d.Write(), Returned());
         EXPECT_EQ(d.console.RowText(20).substr(19, 27), "Error writing System File!!");
+        const std::string why = "No drop file of a known format was read (kind " +
+                                std::to_string(kind) + "), so none can be written back.";
+        EXPECT_EQ(d.console.RowText(21).substr(0, why.size()), why);
+        EXPECT_TRUE(d.console.NoticeSaid(why));
         EXPECT_EQ(d.console.Cell(7 * 80 + 19), (207 << 8) | '#');  // the banner's "E"
         EXPECT_EQ(d.console.bells(), 1);
         EXPECT_GE(d.clock.NowMs() - before, 4 * 989);

@@ -182,7 +182,9 @@ void StartDoor(Door& door, const StartOptions& options) {
         rec.irqNumber = cl.irq;  // 0 unless a "/" or "*" gave one
         if (cl.fossil) rec.useFossil = 1;
 
-        if (cl.local) {
+        if (door.hostlessCaller) {
+            door.hostlessCaller(door);
+        } else if (cl.local) {
             SetLocalDefaults(door);
         } else if (std::optional<NamedDropFile> named = DropFileNamed(cl, door.env)) {
             // The drop file itself, as hosts pass it; no door configuration file.
