@@ -39,12 +39,16 @@ test: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Benchmarks: lhall beside a minimal floor program on real ptys and a loopback socket, then
-# DisplayText in process. The doors and floors run on core BENCH_CPU and the driver on the
-# others, so that both programs meet the same caches (a single core: nothing is pinned). Takes about seven minutes; not part of `make test`.
+# Benchmarks: lhall beside a minimal floor program (and one that writes the door's echo
+# bytes) on real ptys and a loopback socket, then DisplayText in process. The doors and floors
+# run on core BENCH_CPU and the driver on the others, so that both programs meet the same
+# caches (a single core: nothing is pinned). Every figure is measured BENCH_RUNS times and
+# shown as the median with its spread; with two-minute idle windows and a thousand idle
+# nodes, three runs take about 17 minutes on 15 cores. Not part of `make test`.
+BENCH_RUNS ?= 3
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
-	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor --cpu $(BENCH_CPU)
+	$(BUILD)/bench_driver --lhall $(BUILD)/lhall-stripped --floor $(BUILD)/bench_floor --cpu $(BENCH_CPU) --runs $(BENCH_RUNS)
 	$(BUILD)/display_bench --benchmark_min_time=0.2
 
 # The pictures under doc/images/, from real runs under a fixed clock (a build directory of

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -227,7 +228,7 @@ const char* Name(Kind k) {
 }
 
 struct Programs {
-    std::string lhall, floor, strace;
+    std::string lhall, floor, strace, valgrind;
 };
 Programs gProgs;
 
@@ -301,7 +302,8 @@ private:
 struct Row {
     std::string figure, lhall, floor, ratio, target, verdict;
 };
-std::vector<Row> gRows;
+std::vector<Row> gRows;                   ///< the run in progress
+std::vector<std::vector<Row>> gRunRows;  ///< every finished run
 
 std::string Fmt(const char* f, double v) {
     char buf[64];
@@ -318,6 +320,72 @@ void AddRow(std::string figure, std::string lhall, std::string floor, std::strin
                  r.floor.c_str(), r.verdict.c_str());
 }
 
+// The first number in a cell ("403.5 us", "+0.31 ms", "1.06x"), with its decimals.
+struct CellNumber {
+    double value{0};
+    int decimals{0};
+    bool sign{false};
+};
+std::optional<CellNumber> FirstNumber(const std::string& cell) {
+    for (size_t i = 0; i < cell.size(); ++i) {
+        const bool signed_ = (cell[i] == '+' || cell[i] == '-') && i + 1 < cell.size() &&
+                             std::isdigit(static_cast<unsigned char>(cell[i + 1]));
+        if (!signed_ && !std::isdigit(static_cast<unsigned char>(cell[i]))) continue;
+        char* end = nullptr;
+        CellNumber n{std::strtod(cell.c_str() + i, &end), 0, cell[i] == '+'};
+        const std::string text(cell.c_str() + i, static_cast<size_t>(end - (cell.c_str() + i)));
+        if (size_t dot = text.find('.'); dot != std::string::npos)
+            n.decimals = static_cast<int>(text.size() - dot - 1);
+        return n;
+    }
+    return std::nullopt;
+}
+
+// The runs' cells of one column: the median run's cell, with the spread of the runs'
+// numbers after it when they differ.
+std::string MergeCells(const std::vector<std::string>& cells) {
+    if (std::all_of(cells.begin(), cells.end(), [&](const std::string& c) { return c == cells[0]; }))
+        return cells[0];
+    std::vector<std::pair<double, size_t>> byValue;
+    CellNumber form;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::optional<CellNumber> n = FirstNumber(cells[i]);
+        if (!n) return cells[0] + " (runs differ)";
+        byValue.emplace_back(n->value, i);
+        form = *n;
+    }
+    std::sort(byValue.begin(), byValue.end());
+    const std::string f = std::string(form.sign ? "%+." : "%.") + std::to_string(form.decimals) + "f";
+    return cells[byValue[byValue.size() / 2].second] + " [" + Fmt(f.c_str(), byValue.front().first) +
+           " to " + Fmt(f.c_str(), byValue.back().first) + "]";
+}
+
+// One row per figure over the runs: the median of each column and its spread; met when most
+// runs met it.
+std::vector<Row> MergedRows() {
+    std::vector<Row> merged;
+    if (gRunRows.empty()) return merged;
+    for (const Row& first : gRunRows[0]) {
+        std::vector<const Row*> same;
+        for (const std::vector<Row>& run : gRunRows)
+            for (const Row& r : run)
+                if (r.figure == first.figure) same.push_back(&r);
+        auto column = [&](std::string Row::*field) {
+            std::vector<std::string> cells;
+            for (const Row* r : same) cells.push_back(r->*field);
+            return MergeCells(cells);
+        };
+        const size_t met = static_cast<size_t>(
+            std::count_if(same.begin(), same.end(), [](const Row* r) { return r->verdict == "met"; }));
+        std::string verdict = 2 * met > same.size() ? "met" : "MISSED";
+        if (met != 0 && met != same.size())
+            verdict += " (" + std::to_string(met) + " of " + std::to_string(same.size()) + ")";
+        merged.push_back({first.figure, column(&Row::lhall), column(&Row::floor), column(&Row::ratio),
+                          first.target, verdict});
+    }
+    return merged;
+}
+
 void PrintTable() {
     size_t w[6] = {6, 5, 5, 5, 6, 6};
     auto widen = [&](const Row& r) {
@@ -325,8 +393,9 @@ void PrintTable() {
         for (int i = 0; i < 6; ++i) w[i] = std::max(w[i], c[i]->size());
     };
     Row head{"figure", "lhall", "floor", "lhall vs floor", "target", "result"};
+    const std::vector<Row> rows = MergedRows();
     widen(head);
-    for (const Row& r : gRows) widen(r);
+    for (const Row& r : rows) widen(r);
     auto line = [&](const Row& r) {
         std::printf("| %-*s | %-*s | %-*s | %-*s | %-*s | %-*s |\n", int(w[0]), r.figure.c_str(),
                     int(w[1]), r.lhall.c_str(), int(w[2]), r.floor.c_str(), int(w[3]),
@@ -336,20 +405,24 @@ void PrintTable() {
     std::printf("|");
     for (size_t x : w) std::printf("%s|", std::string(x + 2, '-').c_str());
     std::printf("\n");
-    for (const Row& r : gRows) line(r);
+    for (const Row& r : rows) line(r);
 }
 
 // ---------------------------------------------------------------- figures
 
+// The idle windows are two minutes: a door's own timers (the line refresh of a serial
+// device at 50 and 110 idle seconds, the inactivity end at 241) must show if they wake it.
 struct Settings {
-    int idleSeconds{20};
+    int idleSeconds{120};
     int keys{1000};
     int startRuns{20};
-    int nodeIdleSeconds{20};
+    int nodeIdleSeconds{120};
     int nodeKeys{300};
-    std::vector<int> nodeCounts{64, 256};
+    std::vector<int> nodeCounts{1000};
+    int cachegrindFew{5}, cachegrindMany{40};  ///< keys of the two counted runs (one answer row)
 };
 Settings gSet;
+int gRuns = 1;  ///< --runs: every figure measured this many times, the median shown
 
 fs::path gRoot;
 std::string gOnly;  ///< figures to measure, e.g. "2,7"; empty = all
@@ -406,20 +479,45 @@ struct IdleResult {
     double corePercent, wakeupsPerSecond;
 };
 
-IdleResult MeasureIdle(Kind kind, bool watched = false) {
-    fs::path dir = RunDir(std::string("idle-") + Name(kind) + (watched ? "-watched" : ""));
-    auto line = CallerEnd::Pty();
-    Door door(kind, dir, *line);
-    if (!door.WaitPrompt()) Die(std::string(Name(kind)) + " showed no prompt");
-    std::optional<Watcher> watcher;
-    if (watched) watcher.emplace(dir / "run");
-    ProcSample a = Sample(door.pid());
+struct IdleTogether {
+    IdleResult lhall, floor, watched;
+};
+
+// The door, the floor and a door with one sysop attached, idle at their prompts in the same
+// window (none of them does anything, so none disturbs another).
+IdleTogether MeasureIdle() {
+    struct Idler {
+        Idler(Kind kind, const std::string& name, bool watch)
+            : line(CallerEnd::Pty()), dir(RunDir("idle-" + name)), door(kind, dir, *line) {
+            if (!door.WaitPrompt()) Die(name + " showed no prompt");
+            if (watch) watcher.emplace(dir / "run");
+        }
+        std::unique_ptr<CallerEnd> line;
+        fs::path dir;
+        Door door;
+        std::optional<Watcher> watcher;
+        ProcSample a;
+    };
+    Idler lhall(Kind::Lhall, "lhall", false), floor(Kind::Floor, "floor", false),
+        watched(Kind::Lhall, "lhall-watched", true);
+    Idler* all[] = {&lhall, &floor, &watched};
+    for (Idler* i : all) i->a = Sample(i->door.pid());
     int64_t t0 = NowNs();
     int64_t end = t0 + int64_t(gSet.idleSeconds) * 1000000000;
-    while (NowNs() < end) line->ReadSome(static_cast<int>((end - NowNs()) / 1000000) + 1);
-    ProcSample b = Sample(door.pid());
+    // Whatever a program writes meanwhile (the watched door's frames go to the watcher) is read.
+    while (NowNs() < end) {
+        pollfd p[3];
+        for (int k = 0; k < 3; ++k) p[k] = {all[k]->line->fd(), POLLIN, 0};
+        ::poll(p, 3, static_cast<int>((end - NowNs()) / 1000000) + 1);
+        for (Idler* i : all) i->line->ReadSome(0);
+    }
     double secs = double(NowNs() - t0) / 1e9;
-    return {100.0 * double(b.cpuNs - a.cpuNs) / 1e9 / secs, double(b.wakeups - a.wakeups) / secs};
+    auto result = [&](Idler& i) {
+        ProcSample b = Sample(i.door.pid());
+        return IdleResult{100.0 * double(b.cpuNs - i.a.cpuNs) / 1e9 / secs,
+                          double(b.wakeups - i.a.wakeups) / secs};
+    };
+    return {result(lhall), result(floor), result(watched)};
 }
 
 // Echo latencies (µs) of keys typed on one line, a random 5-35 ms apart.
@@ -453,24 +551,31 @@ struct EchoPair {
     EchoResult lhall, floor;
     int64_t lhallHwmKb{0}, floorHwmKb{0};
     double lhallCpuUsPerKey{0}, floorCpuUsPerKey{0};  ///< processor time per echoed key
+    double sameCpuUsPerKey{0};  ///< the floor that writes the door's 22 echo bytes
 };
 
-// Both programs wait on their own lines at the same time and get their keys in turn, so
-// that the machine's noise falls on both alike: each program's keys are a random 5-35 ms
-// apart (fixed seed) with the other program's key half-way between, or back to back.
+// The programs wait on their own lines at the same time and get their keys in turn, so
+// that the machine's noise falls on all alike: each program's keys are a random 5-35 ms
+// apart (fixed seed) with the others' keys between, or back to back. Beside the door and the
+// floor, a floor that writes the same echo bytes as the door's exact output.
 EchoPair MeasureEcho(bool spaced, bool tcp) {
-    fs::path dirL = RunDir("echo-lhall"), dirF = RunDir("echo-floor");
-    int sideL = -1, sideF = -1;
+    fs::path dirL = RunDir("echo-lhall"), dirF = RunDir("echo-floor"), dirS = RunDir("echo-same");
+    int sideL = -1, sideF = -1, sideS = -1;
     auto lineL = tcp ? CallerEnd::Tcp(sideL) : CallerEnd::Pty();
     auto lineF = tcp ? CallerEnd::Tcp(sideF) : CallerEnd::Pty();
+    auto lineS = tcp ? CallerEnd::Tcp(sideS) : CallerEnd::Pty();
     Door lhall(Kind::Lhall, dirL, *lineL, sideL);
     Door floor(Kind::Floor, dirF, *lineF, sideF);
-    if (!lhall.WaitPrompt() || !floor.WaitPrompt()) Die("no prompt");
+    Door same(Kind::Floor, dirS, *lineS, sideS, {}, {"BENCH_FLOOR_ECHO=exact"});
+    if (!lhall.WaitPrompt() || !floor.WaitPrompt() || !same.WaitPrompt()) Die("no prompt");
     static const char kKeys[] = "abcdeghijklnoprstuvwxyz";  // letters no escape sequence holds
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> gapMs(5, 35);
-    std::vector<double> usL, usF;
-    const ProcSample cpuL0 = Sample(lhall.pid()), cpuF0 = Sample(floor.pid());
+    std::vector<double> us[3];
+    Door* doors[3] = {&lhall, &floor, &same};
+    CallerEnd* lines[3] = {lineL.get(), lineF.get(), lineS.get()};
+    ProcSample cpu0[3];
+    for (int k = 0; k < 3; ++k) cpu0[k] = Sample(doors[k]->pid());
     auto pause = [](CallerEnd& line, int64_t ns) {
         int64_t until = NowNs() + ns;
         while (NowNs() < until) line.ReadSome(static_cast<int>((until - NowNs()) / 1000000));
@@ -478,23 +583,26 @@ EchoPair MeasureEcho(bool spaced, bool tcp) {
     for (int i = 0; i < gSet.keys; ++i) {
         char key = kKeys[size_t(i) % (sizeof kKeys - 1)];
         int64_t gap = int64_t(gapMs(rng)) * 1000000;
-        bool lhallFirst = i % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            bool isLhall = (turn == 0) == lhallFirst;
-            CallerEnd& line = isLhall ? *lineL : *lineF;
+        for (int turn = 0; turn < 3; ++turn) {
+            const int k = (i + turn) % 3;  // each program first in turn
+            CallerEnd& line = *lines[k];
             line.received().clear();
             int64_t t0 = NowNs();
             line.Send(std::string_view(&key, 1));
             if (!line.WaitFor(std::string_view(&key, 1), 0, 5000)) Die("no echo");
-            (isLhall ? usL : usF).push_back(double(NowNs() - t0) / 1000.0);
-            if (spaced) pause(line, gap / 2);
+            us[k].push_back(double(NowNs() - t0) / 1000.0);
+            if (spaced) pause(line, gap / 3);
         }
     }
-    EchoPair r{Summary(usL), Summary(usF)};
-    // On-CPU time (schedstat, ns) over the keys: the door's own cost per key, whatever the
+    EchoPair r{Summary(us[0]), Summary(us[1])};
+    // On-CPU time (schedstat, ns) over the keys: the program's own cost per key, whatever the
     // machine's noise does to the latency.
-    r.lhallCpuUsPerKey = double(Sample(lhall.pid()).cpuNs - cpuL0.cpuNs) / 1000.0 / gSet.keys;
-    r.floorCpuUsPerKey = double(Sample(floor.pid()).cpuNs - cpuF0.cpuNs) / 1000.0 / gSet.keys;
+    auto perKey = [&](int k) {
+        return double(Sample(doors[k]->pid()).cpuNs - cpu0[k].cpuNs) / 1000.0 / gSet.keys;
+    };
+    r.lhallCpuUsPerKey = perKey(0);
+    r.floorCpuUsPerKey = perKey(1);
+    r.sameCpuUsPerKey = perKey(2);
     r.lhallHwmKb = StatusKb(lhall.pid(), "VmHWM:");
     r.floorHwmKb = StatusKb(floor.pid(), "VmHWM:");
     return r;
@@ -701,39 +809,96 @@ HangupResult MeasureHangup(Kind kind, bool sighup) {
 
 struct NodesResult {
     double totalCorePercent{0};
+    double wakeupsPerSecond{0};  ///< all nodes together
     double echoMedian{0};
     double aloneMedian{0};  ///< the same door's echo before the others started
 };
 
-NodesResult MeasureNodes(Kind kind, int n) {
-    std::vector<std::unique_ptr<CallerEnd>> lines;
-    std::vector<std::unique_ptr<Door>> doors;
-    NodesResult r;
-    for (int i = 0; i < n; ++i) {
-        fs::path dir = RunDir(std::string("node-") + Name(kind) + "-" + std::to_string(i));
-        lines.push_back(CallerEnd::Pty());
-        doors.push_back(std::make_unique<Door>(kind, dir, *lines.back()));
-        if (i == 0) {
-            // Door 0 alone first: the baseline its echo among the others is compared with.
-            if (!doors[0]->WaitPrompt()) Die("node without prompt");
-            r.aloneMedian = Percentile(EchoLatencies(*lines[0], gSet.nodeKeys, 99), 0.5);
+// n doors and n floors, each on a pty of its own, idle side by side for the idle window;
+// then one node of each kind takes keys among its idle others.
+std::pair<NodesResult, NodesResult> MeasureNodes(int n) {
+    struct Nodes {
+        std::vector<std::unique_ptr<CallerEnd>> lines;
+        std::vector<std::unique_ptr<Door>> doors;
+        std::vector<ProcSample> a;
+        NodesResult r;
+    };
+    Nodes nodes[2];
+    const Kind kinds[2] = {Kind::Lhall, Kind::Floor};
+    for (int k = 0; k < 2; ++k) {
+        Nodes& s = nodes[k];
+        for (int i = 0; i < n; ++i) {
+            fs::path dir = RunDir(std::string("node-") + Name(kinds[k]) + "-" + std::to_string(i));
+            s.lines.push_back(CallerEnd::Pty());
+            s.doors.push_back(std::make_unique<Door>(kinds[k], dir, *s.lines.back()));
+            if (i == 0) {
+                // Door 0 alone first: the baseline its echo among the others is compared with.
+                if (!s.doors[0]->WaitPrompt()) Die("node without prompt");
+                s.r.aloneMedian = Percentile(EchoLatencies(*s.lines[0], gSet.nodeKeys, 99), 0.5);
+            }
         }
     }
-    for (int i = 1; i < n; ++i)
-        if (!doors[size_t(i)]->WaitPrompt(60000)) Die("node without prompt");
-    std::vector<ProcSample> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) a[size_t(i)] = Sample(doors[size_t(i)]->pid());
+    for (Nodes& s : nodes)
+        for (size_t i = 1; i < s.doors.size(); ++i)
+            if (!s.doors[i]->WaitPrompt(60000)) Die("node without prompt");
+    for (Nodes& s : nodes)
+        for (const auto& d : s.doors) s.a.push_back(Sample(d->pid()));
     int64_t t0 = NowNs();
     std::this_thread::sleep_for(std::chrono::seconds(gSet.nodeIdleSeconds));
-    for (int i = 0; i < n; ++i) b[size_t(i)] = Sample(doors[size_t(i)]->pid());
-    double secs = double(NowNs() - t0) / 1e9;
-    int64_t cpu = 0;
-    for (int i = 0; i < n; ++i) cpu += b[size_t(i)].cpuNs - a[size_t(i)].cpuNs;
-    r.totalCorePercent = 100.0 * double(cpu) / 1e9 / secs;
-    auto us = EchoLatencies(*lines[0], gSet.nodeKeys, 99);
-    r.echoMedian = Percentile(us, 0.5);
-    doors.clear();  // SIGKILL by pid, reaped
-    return r;
+    const double secs = double(NowNs() - t0) / 1e9;
+    for (Nodes& s : nodes) {
+        int64_t cpu = 0, wakeups = 0;
+        for (size_t i = 0; i < s.doors.size(); ++i) {
+            const ProcSample b = Sample(s.doors[i]->pid());
+            cpu += b.cpuNs - s.a[i].cpuNs;
+            wakeups += b.wakeups - s.a[i].wakeups;
+        }
+        s.r.totalCorePercent = 100.0 * double(cpu) / 1e9 / secs;
+        s.r.wakeupsPerSecond = double(wakeups) / secs;
+    }
+    for (Nodes& s : nodes) s.r.echoMedian = Percentile(EchoLatencies(*s.lines[0], gSet.nodeKeys, 99), 0.5);
+    return {nodes[0].r, nodes[1].r};  // every door is ended by its pid and reaped
+}
+
+// User instructions per key by cachegrind: the program under valgrind on a pty, headless,
+// once with few keys and once with many (all on the answer's row, so no wrap), and the
+// difference of the two counts over the keys between. Counts, not times: the machine's load
+// does not move them.
+std::optional<double> InstructionsPerKey(Kind kind, std::vector<std::string> env = {}) {
+    if (gProgs.valgrind.empty()) return std::nullopt;
+    auto count = [&](int keys) -> int64_t {
+        fs::path dir = RunDir(std::string("cachegrind-") + Name(kind));
+        fs::path log = gRoot / (std::string("cachegrind-") + Name(kind) + ".log");
+        auto line = CallerEnd::Pty();
+        {
+            Door door(kind, dir, *line, -1,
+                      {gProgs.valgrind, "--tool=cachegrind", "--cache-sim=no",
+                       "--cachegrind-out-file=/dev/null", "--log-file=" + log.string()},
+                      env);
+            if (!door.WaitPrompt(60000)) Die("no prompt under cachegrind");
+            line->ReadSome(200);
+            static const char kKeys[] = "abcdeghijklnoprstuvwxyz";
+            for (int i = 0; i < keys; ++i) {
+                const char key = kKeys[size_t(i) % (sizeof kKeys - 1)];
+                const size_t from = line->received().size();
+                line->Send(std::string_view(&key, 1));
+                if (!line->WaitFor(std::string_view(&key, 1), from, 10000)) Die("no echo under cachegrind");
+                line->ReadSome(10);
+            }
+            line->ReadSome(100);
+            line->Close();
+            if (!door.Reap(60000)) Die("no end under cachegrind");
+        }
+        const std::string text = ReadFile(log);
+        const size_t at = text.find("I   refs:");
+        if (at == std::string::npos) Die("no instruction count in " + log.string());
+        std::string digits;
+        for (size_t i = at + 9; i < text.size() && text[i] != '\n'; ++i)
+            if (std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
+        return std::atoll(digits.c_str());
+    };
+    const int64_t few = count(gSet.cachegrindFew), many = count(gSet.cachegrindMany);
+    return double(many - few) / (gSet.cachegrindMany - gSet.cachegrindFew);
 }
 
 std::string Ratio(double a, double b) {
@@ -743,77 +908,27 @@ std::string Ratio(double a, double b) {
 
 // ---------------------------------------------------------------- main
 
-std::string FindStrace() {
-    for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-        if (::access(p, X_OK) == 0) return p;
+std::string FindProgram(const char* name) {
+    for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+        if (std::string p = std::string(dir) + name; ::access(p.c_str(), X_OK) == 0) return p;
     return {};
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--lhall" && i + 1 < argc)
-            gProgs.lhall = argv[++i];
-        else if (a == "--floor" && i + 1 < argc)
-            gProgs.floor = argv[++i];
-        else if (a == "--quick")
-            gSet = Settings{5, 200, 5, 5, 100, {16, 64}};
-        else if (a == "--only" && i + 1 < argc)
-            gOnly = argv[++i];
-        else if (a == "--env" && i + 1 < argc)
-            gLhallEnv.push_back(argv[++i]);
-        else if (a == "--cpu" && i + 1 < argc)
-            gDoorCpu = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--only 1,2,...,9] [--cpu N] [--env VAR=VALUE]...\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    if (gProgs.lhall.empty() || gProgs.floor.empty()) {
-        std::fprintf(stderr, "bench: --lhall and --floor are needed\n");
-        return 2;
-    }
-    gProgs.lhall = fs::absolute(gProgs.lhall);
-    gProgs.floor = fs::absolute(gProgs.floor);
-    gProgs.strace = FindStrace();
-    if (gDoorCpu >= ::sysconf(_SC_NPROCESSORS_ONLN) || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
-        gDoorCpu = -1;  // one core, or no such core: nothing to pin
-    if (gDoorCpu >= 0) {
-        // The driver on every other core: what it does between keys must not fall on the
-        // doors' caches.
-        cpu_set_t others;
-        CPU_ZERO(&others);
-        for (long c = 0; c < ::sysconf(_SC_NPROCESSORS_ONLN); ++c)
-            if (c != gDoorCpu) CPU_SET(c, &others);
-        ::sched_setaffinity(0, sizeof others, &others);
-    }
-    ::signal(SIGPIPE, SIG_IGN);
-    rlimit fdLimit{};
-    ::getrlimit(RLIMIT_NOFILE, &fdLimit);
-    fdLimit.rlim_cur = fdLimit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &fdLimit);
-
-    // The scratch directory under TMPDIR (else /tmp), as every other program's.
-    std::string tmpl = (fs::temp_directory_path() / "lhall-bench.XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) Die("mkdtemp in " + fs::temp_directory_path().string());
-    gRoot = tmpl;
-
-    std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN),
-                 tmpl.c_str());
-
-    // 1. idle
+// Every figure once (those --only names), into gRows.
+void MeasureFigures() {
+    // 1. idle (and 9's idle figures, measured in the same window)
+    std::optional<IdleTogether> idle;
+    if (Wanted('1') || Wanted('9')) idle = MeasureIdle();
     if (Wanted('1')) {
-        IdleResult il = MeasureIdle(Kind::Lhall), fl = MeasureIdle(Kind::Floor);
+        const IdleResult& il = idle->lhall;
+        const IdleResult& fl = idle->floor;
         AddRow("1 idle at the prompt, % of a core (" + std::to_string(gSet.idleSeconds) + " s)",
                Fmt("%.4f %%", il.corePercent), Fmt("%.4f %%", fl.corePercent),
                Fmt("%+.4f points", il.corePercent - fl.corePercent), "within 0.01 points",
                il.corePercent - fl.corePercent <= 0.01);
-        AddRow("1 idle wake-ups per second", Fmt("%.2f", il.wakeupsPerSecond),
-               Fmt("%.2f", fl.wakeupsPerSecond),
-               Fmt("%+.2f", il.wakeupsPerSecond - fl.wakeupsPerSecond), "<= 1 per second",
+        AddRow("1 idle wake-ups per second", Fmt("%.3f", il.wakeupsPerSecond),
+               Fmt("%.3f", fl.wakeupsPerSecond),
+               Fmt("%+.3f", il.wakeupsPerSecond - fl.wakeupsPerSecond), "<= 1 per second",
                il.wakeupsPerSecond <= 1.0);
     }
 
@@ -843,6 +958,11 @@ int Run(int argc, char** argv) {
                    Fmt("%.1f us", e.lhallCpuUsPerKey), Fmt("%.1f us", e.floorCpuUsPerKey),
                    Ratio(e.lhallCpuUsPerKey, e.floorCpuUsPerKey), "<= 1.2x",
                    e.lhallCpuUsPerKey <= 1.2 * e.floorCpuUsPerKey);
+            // Against the floor that writes the door's 22 echo bytes: the target with keys apart.
+            AddRow(std::string("2 processor time per key, ") + w.name + ", same-bytes floor",
+                   Fmt("%.1f us", e.lhallCpuUsPerKey), Fmt("%.1f us (22 B)", e.sameCpuUsPerKey),
+                   Ratio(e.lhallCpuUsPerKey, e.sameCpuUsPerKey), w.spaced ? "<= 1.25x" : "-",
+                   !w.spaced || e.lhallCpuUsPerKey <= 1.25 * e.sameCpuUsPerKey);
         }
     }
 
@@ -906,16 +1026,19 @@ int Run(int argc, char** argv) {
     // 7. nodes
     if (Wanted('7')) {
         for (int n : gSet.nodeCounts) {
-            NodesResult nl = MeasureNodes(Kind::Lhall, n), nf = MeasureNodes(Kind::Floor, n);
-            AddRow("7 " + std::to_string(n) + " nodes idle, total % of one core",
+            const auto [nl, nf] = MeasureNodes(n);
+            const std::string nodes = "7 " + std::to_string(n) + " nodes";
+            AddRow(nodes + " idle, total % of one core (" + std::to_string(gSet.nodeIdleSeconds) + " s)",
                    Fmt("%.4f %%", nl.totalCorePercent), Fmt("%.4f %%", nf.totalCorePercent),
-                   Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent),
-                   n >= 256 ? "< 0.5 %" : "-", n < 256 || nl.totalCorePercent < 0.5);
-            AddRow(
-                "7 " + std::to_string(n) + " nodes, one door's echo median",
-                Fmt("%.1f us", nl.echoMedian), Fmt("%.1f us", nf.echoMedian),
-                Ratio(nl.echoMedian, nl.aloneMedian) + Fmt(" of its %.1f us alone", nl.aloneMedian),
-                "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * nl.aloneMedian);
+                   Fmt("%+.4f points", nl.totalCorePercent - nf.totalCorePercent), "< 0.01 %",
+                   nl.totalCorePercent < 0.01);
+            AddRow(nodes + " idle, wake-ups per second, all together", Fmt("%.3f", nl.wakeupsPerSecond),
+                   Fmt("%.3f", nf.wakeupsPerSecond), Fmt("%+.3f", nl.wakeupsPerSecond - nf.wakeupsPerSecond),
+                   "none in the window", nl.wakeupsPerSecond == 0);
+            AddRow(nodes + ", one door's echo median", Fmt("%.1f us", nl.echoMedian),
+                   Fmt("%.1f us", nf.echoMedian),
+                   Ratio(nl.echoMedian, nl.aloneMedian) + Fmt(" of its %.1f us alone", nl.aloneMedian),
+                   "<= 1.2x its single-door median", nl.echoMedian <= 1.2 * nl.aloneMedian);
         }
     }
 
@@ -949,7 +1072,8 @@ int Run(int argc, char** argv) {
     // 9. a sysop attached: the door's idle cost and echo with one watcher, beside none. The
     // floor column holds the same door with nobody attached.
     if (Wanted('9')) {
-        IdleResult none = MeasureIdle(Kind::Lhall), one = MeasureIdle(Kind::Lhall, true);
+        const IdleResult& none = idle->lhall;
+        const IdleResult& one = idle->watched;
         AddRow("9 idle, one sysop attached, % of a core", Fmt("%.4f %%", one.corePercent),
                Fmt("%.4f %% (none)", none.corePercent),
                Fmt("%+.4f points", one.corePercent - none.corePercent), "within 0.01 points",
@@ -973,7 +1097,87 @@ int Run(int argc, char** argv) {
                Ratio(w, a), "<= 1.2x of none attached", w <= 1.2 * a);
     }
 
-    std::printf("\nlhall against the floor, %ld cores online\n\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    // 10. instructions per key, by cachegrind, beside the floor and the same-bytes floor
+    if (Wanted('A')) {
+        const std::optional<double> il = InstructionsPerKey(Kind::Lhall), fl = InstructionsPerKey(Kind::Floor),
+                                    sl = InstructionsPerKey(Kind::Floor, {"BENCH_FLOOR_ECHO=exact"});
+        if (il && fl && sl) {
+            AddRow("10 user instructions per key, pty, headless (cachegrind)", Fmt("%.0f", *il),
+                   Fmt("%.0f", *fl), Ratio(*il, *fl), "<= 1000", *il <= 1000);
+            AddRow("10 user instructions per key, same-bytes floor", Fmt("%.0f", *il),
+                   Fmt("%.0f (22 B)", *sl), Ratio(*il, *sl), "-", true);
+        }
+    }
+
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--lhall" && i + 1 < argc)
+            gProgs.lhall = argv[++i];
+        else if (a == "--floor" && i + 1 < argc)
+            gProgs.floor = argv[++i];
+        else if (a == "--quick")
+            gSet = Settings{5, 200, 5, 5, 100, {16}, 5, 40};
+        else if (a == "--runs" && i + 1 < argc)
+            gRuns = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--only" && i + 1 < argc)
+            gOnly = argv[++i];
+        else if (a == "--env" && i + 1 < argc)
+            gLhallEnv.push_back(argv[++i]);
+        else if (a == "--cpu" && i + 1 < argc)
+            gDoorCpu = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s --lhall PATH --floor PATH [--quick] [--runs N] [--only 1,2,...,9,A] [--cpu N] [--env VAR=VALUE]...\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (gProgs.lhall.empty() || gProgs.floor.empty()) {
+        std::fprintf(stderr, "bench: --lhall and --floor are needed\n");
+        return 2;
+    }
+    gProgs.lhall = fs::absolute(gProgs.lhall);
+    gProgs.floor = fs::absolute(gProgs.floor);
+    gProgs.strace = FindProgram("strace");
+    gProgs.valgrind = FindProgram("valgrind");
+    if (gDoorCpu >= ::sysconf(_SC_NPROCESSORS_ONLN) || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        gDoorCpu = -1;  // one core, or no such core: nothing to pin
+    if (gDoorCpu >= 0) {
+        // The driver on every other core: what it does between keys must not fall on the
+        // doors' caches.
+        cpu_set_t others;
+        CPU_ZERO(&others);
+        for (long c = 0; c < ::sysconf(_SC_NPROCESSORS_ONLN); ++c)
+            if (c != gDoorCpu) CPU_SET(c, &others);
+        ::sched_setaffinity(0, sizeof others, &others);
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    rlimit fdLimit{};
+    ::getrlimit(RLIMIT_NOFILE, &fdLimit);
+    fdLimit.rlim_cur = fdLimit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &fdLimit);
+
+    // The scratch directory under TMPDIR (else /tmp), as every other program's.
+    std::string tmpl = (fs::temp_directory_path() / "lhall-bench.XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) Die("mkdtemp in " + fs::temp_directory_path().string());
+    gRoot = tmpl;
+
+    std::fprintf(stderr, "bench: %ld cores online; files in %s\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                 tmpl.c_str());
+
+    for (int run = 1; run <= gRuns; ++run) {
+        std::fprintf(stderr, "bench: run %d of %d\n", run, gRuns);
+        MeasureFigures();
+        gRunRows.push_back(std::move(gRows));
+        gRows.clear();
+    }
+
+    std::printf("\nlhall against the floor, %ld cores online, %s\n\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                gRuns == 1 ? "one run" : ("the median of " + std::to_string(gRuns) + " runs, [lowest to highest]").c_str());
     PrintTable();
     std::error_code ec;
     fs::remove_all(gRoot, ec);

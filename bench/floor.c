@@ -1,7 +1,10 @@
 /* floor — the least a door can do, for the benchmarks to compare with: it puts the caller's
  * line in raw mode, writes its menu with one write(), echoes each key with one blocking
  * read() and one write(), and when the caller hangs up (end of file, EIO, SIGHUP) replaces
- * DOOR.SYS the safe way (new file, fsync, rename) and exits. No console, no timers. */
+ * DOOR.SYS the safe way (new file, fsync, rename) and exits. No console, no timers.
+ * With BENCH_FLOOR_ECHO=exact it writes each key as the door's exact output does (a cursor
+ * move to the answer's next cell, the echo colour, the key, the reset: 22 bytes) instead of
+ * the key alone. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -57,9 +60,28 @@ int main(void) {
         tcsetattr(in, TCSANOW, &raw);
     }
     if (write(out, menu, sizeof menu - 1) < 0) return 1;
+    const char* form = getenv("BENCH_FLOOR_ECHO");
+    const int exact = form && strcmp(form, "exact") == 0;
+    int col = 38; /* the answer's first cell, after the prompt at row 5, column 21 */
     char buf[256];
+    char echo[256 * 22];
     while (!hangup) {
         ssize_t n = read(in, buf, sizeof buf);
+        if (n > 0 && exact) {
+            static const char form22[] = "\033[5;38f\033[1;31;40mx\033[0m";
+            size_t len = 0;
+            for (ssize_t i = 0; i < n; ++i) {
+                char* e = echo + len;
+                memcpy(e, form22, sizeof form22 - 1);
+                e[4] = (char)('0' + col / 10);
+                e[5] = (char)('0' + col % 10);
+                e[17] = buf[i];
+                len += sizeof form22 - 1;
+                if (col < 79) ++col;
+            }
+            if (write(out, echo, len) < 0) break;
+            continue;
+        }
         if (n > 0) {
             if (write(out, buf, (size_t)n) < 0) break;
             continue;

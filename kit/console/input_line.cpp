@@ -1,7 +1,10 @@
-// input_line — InputLine and KeyCode. Each pass of the wait loop keeps the kit's fixed order
-// (time watch, status refresh, carrier, one caller byte, one local key, editing, sysop key,
-// time-out); a pass that finds nothing blocks in the clock's poll until the next moment at
-// which a pass could act. Never reads the time or blocks except through door.clock.
+// input_line — InputLine and KeyCode. Each pass of the wait loop keeps the kit's order (time
+// watch, status refresh, carrier, one caller byte, one local key, editing, sysop key,
+// time-out), but runs each part when its time or its input says so: the watch and the
+// status lines once a second (the watch from the second it next has work), the carrier test
+// and the byte when the line may have news, the local key when the keyboard may. A pass
+// that finds nothing blocks in the clock's poll until the next moment at which a pass could
+// act. Never reads the time or blocks except through door.clock.
 #include "kit/console/input_line.h"
 
 #include <algorithm>
@@ -78,45 +81,86 @@ public:
         startCol_ = rec_.cursorCol;
         for (;;) {
             CheckCarrierNotice(door_);
-            ShowNodeMessages(door_);  // a line from another node that came during the wait
-            Outcome outcome = Pass();
-            if (outcome == Outcome::Done) return;
-            if (outcome == Outcome::Idle) {
-                Block();
-            } else {
-                lineSpurious_ = consoleSpurious_ = 0;
+            // A line from another node that came during the wait. Shown, it waited for Enter:
+            // what the wait said is old, and the second may have moved on.
+            const uint64_t waits = door_.clock.WaitCount();
+            ShowNodeMessages(door_);
+            if (door_.clock.WaitCount() != waits) lookAtLine_ = lookAtKeys_ = housekeepingOwed_ = true;
+            if (Pass() == Outcome::Done) return;
+            if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
+            // A key of the console may have more behind it, and the line may hold bytes it
+            // has read already (this pass's, or those of a sysop key's own input): another
+            // pass. Otherwise the wait says what there is.
+            if (keyRead_ || (rec_.localMode == 0 && door_.line.HasBufferedInput())) {
+                lookAtLine_ = lookAtKeys_ = true;
+                continue;
             }
+            Block();
         }
     }
 
 private:
-    enum class Outcome : uint8_t { Idle, Busy, Done };
+    enum class Outcome : uint8_t { Again, Done };
 
-    Outcome Pass() {
+    // The time watch, the caller's minutes and the status lines act on the clock and on what
+    // a sysop key changes, never on the caller's keys (a key only moves the inactivity count
+    // back): they run at the first pass, in the first pass of each new second and after a
+    // sysop key, and the watch only from the second it next has work (SecondsUntilWatchDue)
+    // on. Between those the pass only puts the local cursor back, as the watch does. Returns
+    // the pass's second of the day.
+    int32_t Housekeeping() {
+        int32_t now = seconds_.Read();
+        if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) {
+            door_.console.SetCursor(rec_.cursorRow, rec_.cursorCol);
+            return now;
+        }
+        housekeepingOwed_ = false;
+        housekeptSecond_ = seconds_.Continuous();
         // Nobody sees the status lines of an unwatched console, so there is no 30-second
         // redraw to wake for; the caller's minutes, which the time limit and the write-back
-        // need, are worked out at every pass instead. Minutes change only as a minute
-        // begins, which is a 30-second mark, so they equal what the refresh would give.
-        // Someone may start or stop watching (an attached console) during the answer.
-        const bool watched = door_.console.Watched();
-        if (!watched) RefreshTimes(door_);
-        TimeCheck(door_, rec_.lastKeyTime);
-        const int32_t now = seconds_.Read();
-        passSecond_ = now;
+        // need, are worked out each second instead. Minutes change only as a minute begins,
+        // which is a 30-second mark, so they equal what the refresh would give. Someone may
+        // start or stop watching (an attached console) during the answer.
+        watched_ = door_.console.Watched();
+        if (!watched_) RefreshTimes(door_);
+        if (seconds_.Continuous() >= watchDueAt_) {
+            TimeCheck(door_, rec_.lastKeyTime);
+            now = seconds_.Read();  // a serial line's refresh waits
+            NoteWatchDue();
+        } else {
+            door_.console.SetCursor(rec_.cursorRow, rec_.cursorCol);
+        }
         // Once in each second that is a multiple of 30. The loop may sleep straight from one
         // such second to the next, so the mark is the second itself rather than a flag
         // that a pass in between would clear.
-        if (watched && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
+        if (watched_ && now % 30 == 0 && refreshedSecond_ != seconds_.Continuous()) {
             UpdateStatusLine(door_);
             refreshedSecond_ = seconds_.Continuous();
+            NoteWatchDue();  // the refresh renews the caller's minutes
         }
-        if (rec_.localMode == 0 && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
+        return now;
+    }
+
+    // The second at which the watch next has work. A key the caller types later only moves
+    // that moment later, so the watch may run once early, and then looks again.
+    void NoteWatchDue() {
+        watchDueAt_ = seconds_.Continuous() + SecondsUntilWatchDue(door_, rec_.lastKeyTime);
+    }
+
+    Outcome Pass() {
+        const int32_t now = Housekeeping();
+        passSecond_ = now;
+        byteRead_ = keyRead_ = false;
+        // The carrier test and the caller's byte are one look at the line, made when the
+        // line may have news: not after a wait that woke for the sysop's keys alone.
+        const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
+        const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
+        if (rec_.localMode == 0 && lookAtLine && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
 
         int caller = 0;
-        bool byteRead = false;
-        if (rec_.localMode == 0) {
+        if (rec_.localMode == 0 && lookAtLine) {
             caller = SerialReadByte(door_) & 0xFF;
-            byteRead = caller != 0;
+            byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
             if (caller == 127) caller = 8;
@@ -130,7 +174,8 @@ private:
             return Outcome::Done;
         }
 
-        const std::string key = door_.console.ReadKey();
+        const std::string key = lookAtKeys ? door_.console.ReadKey() : std::string();
+        keyRead_ = !key.empty();
         // An extended key (NUL + scan code) counts as the control character 0 here.
         const int local = key.empty() ? -1 : static_cast<uint8_t>(key.size() == 1 ? key[0] : 0);
 
@@ -145,11 +190,20 @@ private:
                 if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
                     DisplayText(door_, std::string_view{}, {.beep = 1});
             } else {
-                // The local key wins; a caller's character of the same pass is dropped.
-                Take(static_cast<char>(local >= 32 ? local : caller));
-                if (AnswerLength() >= Limit() && opt_.autoEnter == 1) {
-                    Complete();
-                    return Outcome::Done;
+                // The local key wins; a caller's character of the same pass is dropped. A key
+                // whose echo brings more (the wrap at the margin, the line end of a full
+                // answer) reaches the caller in one write with all of it.
+                const char ch = static_cast<char>(local >= 32 ? local : caller);
+                const bool completes = opt_.autoEnter == 1 && AnswerLength() + 1 >= Limit();
+                const bool endsRow = rec_.cursorCol + (opt_.echo == 1 ? 1 : 0) >= kScreenCols;
+                if (!completes && !endsRow) {
+                    Take(ch);
+                } else {
+                    InOneWrite(door_, [&] {
+                        Take(ch);
+                        if (completes) Complete();
+                    });
+                    if (completes) return Outcome::Done;
                 }
             }
         }
@@ -157,6 +211,9 @@ private:
         if (!key.empty()) {
             rec_.lastKeyTime = now;
             KeyCode(door_, key);
+            // A sysop key may change the caller's time or run a while (chat, the shell).
+            housekeepingOwed_ = true;
+            watchDueAt_ = 0;
             if (DispatchHotKey(door_)) {
                 rec_.inputText = std::string(1, kEsc);
                 return Outcome::Done;
@@ -168,7 +225,7 @@ private:
             rec_.inputText = "-1";
             return Outcome::Done;
         }
-        return byteRead || !key.empty() ? Outcome::Busy : Outcome::Idle;
+        return Outcome::Again;
     }
 
     // A caller's characters go into the answer up to 127. A UTF-8 caller's typed é or ü
@@ -199,7 +256,7 @@ private:
     // the kit's cursor, which stops at column 80, so without a break the rest of the word
     // would overwrite that one cell.
     void Wrap() {
-        if (rec_.cursorCol < 80) return;
+        if (rec_.cursorCol < kScreenCols) return;
         std::string& line = rec_.inputText;
         size_t blank = line.rfind(' ');
         size_t cut = blank == std::string::npos ? line.size() : blank + 1;
@@ -281,25 +338,28 @@ private:
 
     // Sleeps until the caller's line or the keyboard has something, or until the earliest
     // second at which a pass would act without input: the 30-second status refresh, the
-    // inactivity end (idle > limit), a line-refresh window, the answer's time-out, or the
-    // console's deadline for a half-received key sequence.
+    // watch's next work (the inactivity end, a serial line's refresh window, the time
+    // limit), the answer's time-out, or the console's deadline for a half-received key
+    // sequence. Then notes what the next pass is to look at.
     void Block() {
-        const int32_t s = seconds_.Read();
-        if (s != passSecond_) return;  // the second moved on during the pass: run another
-        if (rec_.localMode == 0 && SerialDataWaiting(door_)) return;
-
-        int64_t ahead = door_.console.Watched() ? 30 - s % 30 : kSecondsPerDay;
+        const int64_t nowMs = door_.clock.NowMs();
+        // A pass that took a second or more (a sysop key's chat, say) has not seen the
+        // seconds since: one more pass first.
+        if (nowMs >= seconds_.MsAhead(1)) {
+            lookAtLine_ = lookAtKeys_ = true;
+            return;
+        }
+        const int32_t s = passSecond_;
+        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
         auto consider = [&ahead](int64_t k) {
             if (k > 0) ahead = std::min(ahead, k);
         };
-        // The time watch says when it next has work (inactivity end, a line-refresh window);
-        // "due now" means once more in the next second.
-        consider(std::max<int32_t>(1, SecondsUntilWatchDue(door_, rec_.lastKeyTime)));
+        // "Due now" means once more in the next second.
+        consider(std::max<int64_t>(1, watchDueAt_ - seconds_.Continuous()));
         if (opt_.timeoutSecs != 0)
             consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
                      (seconds_.Continuous() - start_));
 
-        const int64_t nowMs = door_.clock.NowMs();
         // A wall clock a little ahead of the monotonic one must not make a deadline that has
         // already passed, or the loop would spin until the second turns.
         int64_t deadline = std::max(seconds_.MsAhead(ahead), nowMs + 10);
@@ -317,6 +377,12 @@ private:
                                 .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline});
         if (woken.line) ++lineSpurious_;
         if (woken.keys) ++consoleSpurious_;
+        // A wait that ended without naming a source (its deadline, a signal) may have
+        // anything behind it: a half key sequence due, a modem line's carrier, a key that
+        // came by another way.
+        const bool named = woken.line || woken.lineHangup || woken.keys;
+        lookAtLine_ = !named || woken.line || woken.lineHangup || woken.hangup;
+        lookAtKeys_ = !named || woken.keys || woken.hangup;
     }
 
     static constexpr int kSpuriousLimit = 3;
@@ -333,7 +399,14 @@ private:
     std::vector<std::string> wrapPieces_;
     size_t wrapTotal_{0};
     int64_t refreshedSecond_{-1};
+    int64_t housekeptSecond_{-1};
+    bool housekeepingOwed_{true};
+    int64_t watchDueAt_{0};  ///< the continuous second from which the watch has work
+    bool watched_{true};
     int32_t passSecond_{0};
+    // What the next pass looks at, and what this one found.
+    bool lookAtLine_{true}, lookAtKeys_{true};
+    bool byteRead_{false}, keyRead_{false};
     int lineSpurious_{0};
     int consoleSpurious_{0};
 };

@@ -19,8 +19,89 @@ int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
 
 TextScreen::TextScreen() { cells_.fill(kBlank); }
 
+// The kit's own output is text and short CSI sequences of digits (a cursor move, colours):
+// those are taken whole here, with the same effect byte by byte would have; anything else
+// goes through the byte parser, which keeps its state across writes.
 void TextScreen::Write(std::string_view bytes) {
-    for (char c : bytes) Byte(static_cast<uint8_t>(c));
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (state_ == State::Ground && *p == kEsc && end - p > 2 && p[1] == '[') {
+            // The colour the writer sets before every piece, met again from the same colour
+            // state: the same sequence from the same state has the same effect.
+            const auto memo = static_cast<std::ptrdiff_t>(sgrMemoLength_);
+            if (memo > 0 && end - p >= memo && SgrState() == sgrMemoBefore_ &&
+                std::equal(p, p + memo, sgrMemo_.begin())) {
+                SetSgrState(sgrMemoAfter_);
+                p += memo;
+                continue;
+            }
+            if (const uint8_t* after = CsiOfDigits(p + 2, end)) {
+                p = after;
+                continue;
+            }
+        }
+        Byte(*p++);
+    }
+}
+
+uint16_t TextScreen::SgrState() const {
+    return static_cast<uint16_t>(fg_ | bg_ << 4 | (blink_ ? 0x100 : 0) | (reverse_ ? 0x200 : 0));
+}
+
+void TextScreen::SetSgrState(uint16_t state) {
+    fg_ = state & 0x0F;
+    bg_ = (state >> 4) & 0x0F;
+    blink_ = (state & 0x100) != 0;
+    reverse_ = (state & 0x200) != 0;
+}
+
+// A CSI sequence's parameters and final byte from p (just after ESC [), when they are
+// plain digits and separators and the final byte is in this write: dispatched as the byte
+// parser would; the position after it. nullptr when the sequence is anything else.
+const uint8_t* TextScreen::CsiOfDigits(const uint8_t* p, const uint8_t* end) {
+    const uint8_t* const start = p;
+    int count = 0;  // parameters begun, as paramCount_
+    int value = 0;  // the one being read
+    bool started = false;
+    auto keep = [this, &count, &value] {
+        if (count >= 1 && count <= kMaxParams) params_[static_cast<size_t>(count - 1)] = value;
+    };
+    params_[0] = 0;  // read as the one parameter of a sequence without any
+    for (; p < end; ++p) {
+        const uint8_t b = *p;
+        if (b >= '0' && b <= '9') {
+            if (count == 0) count = 1;
+            value = std::min(value * 10 + (b - '0'), 9999);
+            started = true;
+        } else if (b == ';' || b == ':') {
+            if (count == 0) count = 1;
+            keep();
+            ++count;
+            value = 0;
+            started = true;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            keep();
+            paramCount_ = count;
+            paramStarted_ = started;
+            privateMarker_ = 0;
+            intermediate_ = false;
+            const uint16_t before = SgrState();
+            CsiDispatch(b);
+            // A colour sequence is kept with the state it met and the one it left.
+            const size_t length = static_cast<size_t>(p + 1 - start) + 2;
+            if (b == 'm' && length <= sgrMemo_.size()) {
+                std::copy(start - 2, p + 1, sgrMemo_.begin());
+                sgrMemoLength_ = length;
+                sgrMemoBefore_ = before;
+                sgrMemoAfter_ = SgrState();
+            }
+            return p + 1;
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void TextScreen::NewLine() {

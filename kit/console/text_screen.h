@@ -89,6 +89,9 @@ private:
     void ScrollUp();
     void EraseCells(int from, int to);  // cell indexes, inclusive
     void CsiDispatch(uint8_t final);
+    const uint8_t* CsiOfDigits(const uint8_t* p, const uint8_t* end);
+    uint16_t SgrState() const;
+    void SetSgrState(uint16_t state);
     void Sgr();
     int Param(int i, int fallback) const;
     void Utf8Byte(uint8_t b);
@@ -104,6 +107,10 @@ private:
     // SGR state; Attr() folds it into the PC attribute byte.
     uint8_t fg_{7}, bg_{0};
     bool blink_{false}, reverse_{false};
+    // The last colour sequence taken whole (ESC [ ... m), the SGR state it met and left.
+    std::array<uint8_t, 16> sgrMemo_{};
+    size_t sgrMemoLength_{0};
+    uint16_t sgrMemoBefore_{0}, sgrMemoAfter_{0};
 
     ScreenInput input_{ScreenInput::Cp437};
     State state_{State::Ground};

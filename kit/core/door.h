@@ -126,6 +126,11 @@ public:
     int chatsHeld{0};
 
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
+
+    /// The caller's output of one step kept for one write (kit/serial/serial.h, InOneWrite):
+    /// how many holds are open, and what they keep.
+    int outputHolds{0};
+    std::string heldOutput;
 };
 
 /// Runs body and returns the process exit code: DoorEnded's code, or door.exitCode when the

@@ -58,10 +58,20 @@ public:
     /// Releases the line without hanging up the caller.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    /// Whether closing the line and opening it again after a while means anything: true only
+    /// for a serial device the door opened by path (a character device that is not a pty),
+    /// where a driver or modem may stall on a line left idle. An inherited descriptor, a pipe,
+    /// a socket or a pty has nothing to refresh. Known from the last open, and kept while
+    /// the line is closed.
+    virtual bool RefreshesWhenIdle() const { return false; }
     /// Discards received, unread bytes.
     virtual void PurgeInput() = 0;
     /// True when a byte is waiting; false (and the notice raised) when carrier is down.
     virtual bool DataWaiting() = 0;
+    /// Whether bytes the line has already read are waiting to be handed out, asking the
+    /// descriptor nothing: a wait on PollFd() sees the rest. A line that keeps no such bytes
+    /// looks as DataWaiting does.
+    virtual bool HasBufferedInput() { return DataWaiting(); }
     /// The next received byte, or -1 when none; never waits.
     virtual int ReadByte() = 0;
     /// True when carrier detect is down; false when up or when no line is open.

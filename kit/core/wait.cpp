@@ -14,25 +14,20 @@ namespace {
 class PollSet {
 public:
     explicit PollSet(size_t capacity) {
-        if (capacity > local_.size()) heap_.reserve(capacity);
+        if (capacity > local_.size()) {
+            heap_.resize(capacity);
+            fds_ = heap_.data();
+        }
     }
     size_t size() const { return size_; }
-    void push_back(const pollfd& p) {
-        if (heap_.capacity() > 0) {
-            heap_.push_back(p);
-        } else {
-            local_[size_] = p;
-        }
-        ++size_;
-    }
-    pollfd& operator[](size_t i) { return heap_.capacity() > 0 ? heap_[i] : local_[i]; }
-    std::span<pollfd> all() {
-        return heap_.capacity() > 0 ? std::span<pollfd>(heap_) : std::span<pollfd>(local_.data(), size_);
-    }
+    void push_back(const pollfd& p) { fds_[size_++] = p; }
+    pollfd& operator[](size_t i) { return fds_[i]; }
+    std::span<pollfd> all() { return {fds_, size_}; }
 
 private:
-    std::array<pollfd, 8> local_{};
+    std::array<pollfd, 8> local_;  // filled as pushed
     std::vector<pollfd> heap_;
+    pollfd* fds_{local_.data()};
     size_t size_{0};
 };
 

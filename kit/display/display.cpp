@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 #include "kit/console/status_lines.h"
 #include "kit/core/control_codes.h"
@@ -17,6 +19,52 @@ namespace {
 
 constexpr int kLastRow = 23;
 constexpr int kLastCol = 80;
+
+// The colour sequence's two parts after ESC: "[" with the bold flag and the ANSI foreground,
+// then the background. A caller without colour gets bright white on black whatever is asked.
+constexpr std::array<std::string_view, 16> kFgParts = {
+    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+constexpr std::array<std::string_view, 8> kBgParts = {"40m", "44m", "42m", "46m",
+                                                      "41m", "45m", "43m", "47m"};
+
+std::string_view ForegroundPart(const Door& door, int16_t fg) {
+    if (!door.rec.ansiMode) return kFgParts[15];
+    return (fg >= 0 && fg <= 15) ? kFgParts[static_cast<size_t>(fg)] : kFgParts[15];
+}
+
+std::string_view BackgroundPart(const Door& door, int16_t bg) {
+    if (!door.rec.ansiMode) return kBgParts[0];
+    return (bg >= 0 && bg <= 7) ? kBgParts[static_cast<size_t>(bg)] : kBgParts[0];
+}
+
+// Appends the colour sequence for (fg, bg) to out.
+void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
+    out += kEsc;
+    out += ForegroundPart(door, fg);
+    out += BackgroundPart(door, bg);
+}
+
+// The few bytes ahead of a piece's text (the cursor move and the colour), built on the stack
+// and appended in one go.
+class ShortText {
+public:
+    void Put(char c) { buf_[size_++] = c; }
+    void Put(std::string_view s) {
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    void PutNumber(int n) {
+        const auto [end, ec] = std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n);
+        size_ = static_cast<size_t>(end - buf_.data());
+    }
+    size_t size() const { return size_; }
+    std::string_view view() const { return {buf_.data(), size_}; }
+
+private:
+    std::array<char, 40> buf_;  // ESC[row;colf with rows and columns clamped, then 10 colour bytes
+    size_t size_{0};
+};
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
 int MarkerColor(char c) {
@@ -127,7 +175,7 @@ bool Printable(std::string_view text) {
 // while the kit still knows the colour. w starts with its colour lead (none when the
 // caller takes no colour).
 std::string CompactForm(Door& door, const std::string& w, const std::string& lead,
-                        const std::string& text, const std::string& plain) {
+                        std::string_view text, std::string_view plain) {
     const CallerRecord& r = door.rec;
     std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
     if (plain.empty() && (!r.ansiMode || w.size() == lead.size())) {
@@ -148,27 +196,46 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     return out;
 }
 
-void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
-                     int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
-                     int16_t caseMode, int16_t codes) {
+// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
+void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, int16_t fg,
+                     int16_t bg, int16_t blink, int16_t beep, int16_t row, int16_t col,
+                     int16_t newline, int16_t centre, int16_t caseMode, int16_t codes) {
     CallerRecord& r = door.rec;
     if (row != 0) r.cursorRow = row;
     if (col != 0) r.cursorCol = col;
     door.lastTextColours = {fg, bg, blink};
 
-    if (caseMode == 1) text = Upper(text);
-    else if (caseMode == -1) text = Lower(text);
+    std::string converted;
+    if (caseMode == 1 || caseMode == -1) {
+        converted = caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
+        if (caseBack) {
+            *caseBack = std::move(converted);
+            text = *caseBack;
+        } else {
+            text = converted;
+        }
+    }
 
-    std::string w = ColorSequence(door, fg, bg);
-    size_t prefixLen = w.size();
-    w += text;
-    if (blink != 0) ApplyBlink(w, fg, prefixLen);
+    // w: the coloured text; plain: what of it takes cells. Without colour codes, plain is the
+    // text itself; without codes and blink, w is the colour and the text, and is built only
+    // for compact output.
+    const bool colourAndText = codes == 0 && blink == 0;
+    std::string w;
+    if (!colourAndText || door.callerScreen.compact) {
+        AppendColour(door, fg, bg, w);
+        size_t prefixLen = w.size();
+        w += text;
+        if (blink != 0) ApplyBlink(w, fg, prefixLen);
+    }
 
-    std::string plain = text;
+    std::string strippedCopy;
+    std::string_view plain = text;
     if (codes != 0) {
-        size_t first = plain.find_first_of("*%");
-        if (first != std::string::npos) StripCodes(plain, static_cast<int>(first) + 1);
-        if (!r.rawNextWrite) TranslatePairs(door, w, plain, fg, bg, blink != 0);
+        strippedCopy = text;
+        size_t first = strippedCopy.find_first_of("*%");
+        if (first != std::string::npos) StripCodes(strippedCopy, static_cast<int>(first) + 1);
+        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, fg, bg, blink != 0);
+        plain = strippedCopy;
     }
 
     r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
@@ -179,23 +246,46 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
         r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
     }
 
-    std::string out;
+    // One buffer for every call's output, which keeps its room: the writer is never
+    // entered again while it builds and sends (a send that waits for a stalled line writes
+    // nothing else).
+    static std::string out;
+    out.clear();
+    // What the local screen needs of out: the local cursor is placed at the kit's first (the
+    // cursor move's row is inside the scrolling window, which always starts at row 1 and
+    // ends at 23 or 25), and the closing reset is overtaken by the white on black every
+    // call ends in, unless a line end scrolls in a row in the colour in effect first.
+    size_t localFrom = 0, localCut = 0;
     if (r.ansiTerminal) {
-        out.reserve(w.size() + 16);
-        out += kEsc;
-        out += '[';
-        out += Digits(r.cursorRow);
-        out += ';';
-        out += Digits(r.cursorCol);
-        out += 'f';
-        out += r.ansiMode ? w : plain;
+        ShortText head;
+        head.Put(kEsc);
+        head.Put('[');
+        head.PutNumber(r.cursorRow);
+        head.Put(';');
+        head.PutNumber(r.cursorCol);
+        head.Put('f');
+        localFrom = head.size();
+        if (r.ansiMode && colourAndText) {
+            head.Put(kEsc);
+            head.Put(ForegroundPart(door, fg));
+            head.Put(BackgroundPart(door, bg));
+        }
+        out += head.view();
+        if (!r.ansiMode) {
+            out += plain;
+        } else if (colourAndText) {
+            out += text;
+        } else {
+            out += w;
+        }
         out += kColourReset;
+        if (newline == 0) localCut = kColourReset.size();
     } else {
         out = plain;
         if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
     }
-    // Compact output is built from the same pieces; the local screen always gets the exact
-    // bytes, and in exact mode nothing else is done.
+    // Compact output is built from the same pieces; the local screen always gets what the
+    // exact bytes draw, and in exact mode nothing else is done.
     std::string compactCopy;
     std::string_view toCaller = out;  // exact output: the very bytes the local screen gets
     if (r.ansiTerminal && door.callerScreen.compact) {
@@ -217,7 +307,8 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
     }
     if (r.localDisplay) {
         door.console.SetCursor(r.cursorRow, r.cursorCol);
-        if (!out.empty()) door.console.Write(out);
+        const std::string_view local = std::string_view(out).substr(localFrom, out.size() - localFrom - localCut);
+        if (!local.empty()) door.console.Write(local);
     }
 
     r.cursorCol = static_cast<int16_t>(
@@ -230,42 +321,33 @@ void DisplayTextBody(Door& door, std::string& text, int16_t fg, int16_t bg, int1
 }  // namespace
 
 void SetColor(const Door& door, int16_t fg, int16_t bg, std::string& fgSeq, std::string& bgSeq) {
-    static constexpr std::array<std::string_view, 16> kFg = {
-        "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-        "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-    static constexpr std::array<std::string_view, 8> kBg = {"40m", "44m", "42m", "46m",
-                                                            "41m", "45m", "43m", "47m"};
     fgSeq = kEsc;
-    if (!door.rec.ansiMode) {
-        fgSeq += "[1;37;";
-        bgSeq = "40m";
-        return;
-    }
-    fgSeq += (fg >= 0 && fg <= 15) ? kFg[static_cast<size_t>(fg)] : kFg[15];
-    bgSeq = (bg >= 0 && bg <= 7) ? kBg[static_cast<size_t>(bg)] : kBg[0];
+    fgSeq += ForegroundPart(door, fg);
+    bgSeq = BackgroundPart(door, bg);
 }
 
 std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
-    std::string fgSeq, bgSeq;
-    SetColor(door, fg, bg, fgSeq, bgSeq);
-    fgSeq += bgSeq;  // at most 10 bytes: no allocation
-    return fgSeq;
+    std::string s;
+    AppendColour(door, fg, bg, s);  // at most 10 bytes: no allocation
+    return s;
 }
 
 void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
     Guard(door, [&] {
-        DisplayTextBody(door, text, fg, bg, blink, beep, row, col, newline, centre, caseMode,
-                        codes);
+        DisplayTextBody(door, text, &text, fg, bg, blink, beep, row, col, newline, centre,
+                        caseMode, codes);
     });
 }
 
 void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    std::string copy(text);
-    DisplayText(door, copy, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+    Guard(door, [&] {
+        DisplayTextBody(door, text, nullptr, fg, bg, blink, beep, row, col, newline, centre,
+                        caseMode, codes);
+    });
 }
 
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
@@ -273,9 +355,9 @@ void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
                 o.caseMode, o.codes);
 }
 
-void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options) {
-    std::string copy(text);
-    DisplayText(door, copy, options);
+void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
+    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
+                o.caseMode, o.codes);
 }
 
 void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {

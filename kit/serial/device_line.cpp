@@ -51,6 +51,8 @@ bool DeviceLine::Open(int16_t /*port*/, int16_t& word, bool fossil) {
             return false;
         }
         if (!tty_.active()) tty_.Apply(fd, TtyMode::Undo::KeepHangupOff, SoftwareFlow::On);
+        struct stat st {};
+        serialDevice_ = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && !IsPtySlave(fd);
         Attach(fd, fd, /*ownNonBlockingFile=*/true);
     }
     SetDtr(true);

@@ -27,6 +27,7 @@ public:
     /// is already in the path; word is set only in driver mode (0x1954 when open).
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
+    bool RefreshesWhenIdle() const override { return serialDevice_; }
 
     const std::string& path() const { return path_; }
 
@@ -36,6 +37,7 @@ private:
     std::string path_;
     int64_t ptysMadeBeforeNs_;
     int keptFd_{-1};
+    bool serialDevice_{false};  ///< the last open found a character device, not a pty
     TtyMode tty_;
 };
 

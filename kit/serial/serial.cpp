@@ -24,6 +24,10 @@ bool IsEndKey(const std::string& key) {
 // without its unsent output shrinking counts as the caller gone. Once the end key has been
 // used, its own closing lines do not wait for a stalled line at all.
 void Send(Door& door, std::string_view bytes) {
+    if (door.outputHolds > 0) {
+        door.heldOutput.append(bytes);
+        return;
+    }
     SerialPort& line = door.line;
     SerialPort::WriteState state = line.WriteNow(bytes);
     if (state != SerialPort::WriteState::Stalled) return;
@@ -98,6 +102,18 @@ void SerialWrite(Door& door, std::string_view bytes) {
 
 void SerialWriteBuilt(Door& door, std::string_view bytes) {
     Guard(door, [&] { Send(door, bytes); });
+}
+
+void SendHeldOutput(Door& door) {
+    Guard(door, [&] {
+        // Taken out first (the send may wait, and nothing it does may find the bytes again);
+        // the buffer is handed back for the next hold.
+        std::string held;
+        held.swap(door.heldOutput);
+        Send(door, held);
+        held.clear();
+        if (door.heldOutput.empty()) door.heldOutput.swap(held);
+    });
 }
 
 }  // namespace hw

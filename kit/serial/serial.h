@@ -22,5 +22,23 @@ void SerialSetDtr(Door& door, int16_t on);
 void SerialWrite(Door& door, std::string_view bytes);
 /// Output the display writer built and accounted for in door.callerScreen.
 void SerialWriteBuilt(Door& door, std::string_view bytes);
+/// Sends what InOneWrite held (its last step).
+void SendHeldOutput(Door& door);
+
+/// Runs body with the caller's output held, then sends what it wrote in one write: the
+/// pieces of one step (a key's echo and the wrap it causes) reach the caller together, in
+/// the same bytes. Nested holds send at the outermost. An exception out of body (the door
+/// ending in the trap) drops what was held.
+template <class F>
+void InOneWrite(Door& door, F&& body) {
+    ++door.outputHolds;
+    try {
+        body();
+    } catch (...) {
+        if (--door.outputHolds == 0) door.heldOutput.clear();
+        throw;
+    }
+    if (--door.outputHolds == 0 && !door.heldOutput.empty()) SendHeldOutput(door);
+}
 
 }  // namespace hw

@@ -252,6 +252,9 @@ bool StreamLine::Gone(bool lookAtDescriptor) {
         HangUp();
         return true;
     }
+    // Without modem lines there is nothing more to ask short of the descriptor (and no
+    // clock to read on a key's path).
+    if (!lookAtDescriptor && !modemLines_) return false;
     // A look moments ago found the line alive; for a separate output it saw only the input.
     if (Fresh() && (sameFile_ || !lookAtDescriptor)) return false;
     if (modemLines_) {

@@ -53,6 +53,7 @@ public:
     bool IsOpen() const override { return inFd_ >= 0; }
     void PurgeInput() override;
     bool DataWaiting() override;
+    bool HasBufferedInput() override { return IsOpen() && Available(); }
     int ReadByte() override;
     bool CarrierLost() override;
     void SetDtr(bool on) override;

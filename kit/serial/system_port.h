@@ -38,8 +38,10 @@ public:
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
     bool IsOpen() const override { return line_ && line_->IsOpen(); }
+    bool RefreshesWhenIdle() const override { return line_ && line_->RefreshesWhenIdle(); }
     void PurgeInput() override;
     bool DataWaiting() override;
+    bool HasBufferedInput() override { return line_ && line_->HasBufferedInput(); }
     int ReadByte() override;
     bool CarrierLost() override;
     void SetDtr(bool on) override;

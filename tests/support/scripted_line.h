@@ -27,8 +27,10 @@ public:
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
+    bool RefreshesWhenIdle() const override { return serialDevice; }
     void PurgeInput() override;
     bool DataWaiting() override;
+    bool HasBufferedInput() override { return open_ && carrier_ && !input_.empty(); }
     int ReadByte() override;
     bool CarrierLost() override;
     void SetDtr(bool on) override;
@@ -64,6 +66,9 @@ public:
     /// Called after each write that reached the line, e.g. to answer a terminal probe.
     std::function<void(ScriptedLine&, std::string_view)> onWrite;
 
+    /// The line stands for a serial device the door opened by path, which the idle refresh
+    /// closes and opens again; false for a pty, socket or inherited descriptor.
+    bool serialDevice{true};
     /// What the next Open answers: whether a line opens, and (driver mode) the word.
     bool openSucceeds{true};
     /// What Terminal() answers; SetCallerUtf8 sets its utf8.

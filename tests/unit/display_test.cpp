@@ -195,13 +195,23 @@ TEST(DisplayText, CaseModeWritesTheConvertedTextBack) {
     EXPECT_EQ(Joined(rig.line.writes()), "MIXED CASE 1mixed case 1Kept");
 }
 
-TEST(DisplayText, LocalScreenGetsTheSameBytesAtTheKitCursorWithoutTheBell) {
-    Rig rig;
-    DisplayText(rig.door, std::string_view("Hi @there@"), 12, 0, 0, 1, 3, 4, 0, 0, 0, 1);
-    const std::string sent = "\x1b[3;4f\x1b[1;31;40mHi \x1b[0m\x1b[1;36;40mthere\x1b[0m\x1b[1;31;40m\x1b[0m";
-    EXPECT_EQ(rig.line.writes(), std::vector<std::string>{sent + "\a"});
-    EXPECT_EQ(rig.console.log(),
-              (std::vector<std::string>{"cursor 3,4", "write " + sent, "attr 0f"}));
+// The local screen is placed at the kit's cursor and gets the same text and colours; the
+// cursor move and the closing reset, which placing it and the white on black after it make
+// good, are left out, the reset only while no line end follows (a row scrolled in takes the
+// colour in effect).
+TEST(DisplayText, LocalScreenGetsTheSameTextAndColoursAtTheKitCursorWithoutTheBell) {
+    const std::string coloured = "\x1b[1;31;40mHi \x1b[0m\x1b[1;36;40mthere\x1b[0m\x1b[1;31;40m";
+    for (int16_t newline : {0, 1}) {
+        SCOPED_TRACE(newline);
+        Rig rig;
+        DisplayText(rig.door, std::string_view("Hi @there@"), 12, 0, 0, 1, 3, 4, newline, 0, 0, 1);
+        const std::string sent = "\x1b[3;4f" + coloured + "\x1b[0m";
+        EXPECT_EQ(rig.line.writes()[0], sent + "\a");
+        std::vector<std::string> local{"cursor 3,4", "write " + coloured + (newline ? "\x1b[0m" : "")};
+        if (newline) local.push_back("newline");
+        local.push_back("attr 0f");
+        EXPECT_EQ(rig.console.log(), local);
+    }
 }
 
 TEST(DisplayText, LocalModeSendsNothingButKeepsTheBookkeeping) {

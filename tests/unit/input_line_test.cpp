@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/core/hngwrk.h"
+#include "kit/display/display.h"
 #include "tests/support/door_rig.h"
 
 namespace hw::test {
@@ -270,6 +271,52 @@ TEST(InputLine, LongAnswerWrapsItsLastWordAndBackspacesBackThroughIt) {
     EXPECT_EQ(d.door.rec.inputText, words.substr(0, words.size() - 1) + "X");
     EXPECT_EQ(d.console.RowText(6), std::string(80, ' '));
     EXPECT_EQ(d.TextAt(5, 70, 6), "wordX ");
+}
+
+// The key that reaches the margin is one write with everything it brings: the echo, the
+// erased carry, the line end and the carry on the next row (exact output: the same bytes as
+// piece by piece, the colour set and reset of an empty carry included); compact output
+// leaves out what changes nothing on the caller's screen.
+TEST(InputLine, TheKeyThatEndsARowIsOneWrite) {
+    const std::string red = "\x1b[1;31;40m", reset = "\x1b[0m";
+    struct Case {
+        const char* name;
+        bool compact;
+        std::string typed;  // from column 25 of row 5 up to column 79
+        char last;
+        std::string write;  // what the last key sends
+    };
+    const std::string solid(54, 'x'), words = std::string(5, 'a') + " " + std::string(48, 'y');
+    const Case cases[] = {
+        {"no blank, exact", false, solid, 'x',
+         "\x1b[5;79f" + red + "x" + reset + "\x1b[5;80f" + red + reset + "\r\n\x1b[6;1f" + red + reset},
+        {"a word carried, exact", false, words, 'y',
+         "\x1b[5;79f" + red + "y" + reset + "\x1b[5;31f" + red + std::string(49, ' ') + reset +
+             "\r\n\x1b[6;1f" + red + std::string(49, 'y') + reset},
+        {"no blank, compact", true, solid, 'x', "x" + reset + "\r\n"},
+        {"a word carried, compact", true, words, 'y',
+         "y\x1b[5;31f" + std::string(49, ' ') + reset + "\r\n" + red + std::string(49, 'y')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig rig;
+        rig.door.callerScreen.compact = c.compact;
+        DisplayText(rig.door, "Name?", 14, 0, 0, 0, 5, 20, 0, 0, 0, 0);
+        rig.line.Feed(c.typed);
+        std::vector<std::string> writes;
+        rig.clock.AtSecond(1, [&] {
+            rig.line.ClearOutput();
+            rig.line.Feed(std::string(1, c.last));
+        });
+        rig.clock.AtSecond(2, [&] {
+            writes = rig.line.writes();
+            rig.line.Feed("\r");
+        });
+        ASSERT_EQ(RunDoor(rig.door, [&] { InputLine(rig.door, 0, 0, 12, 0, 0, "", 14, 0, 0, 0, 1); }), 0);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0], c.write);
+        EXPECT_EQ(rig.door.rec.inputText, c.typed + c.last);
+    }
 }
 
 TEST(InputLine, AnswerOfManyLinesKeepsEveryPiece) {

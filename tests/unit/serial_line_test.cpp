@@ -746,19 +746,24 @@ TEST(SystemSerialPort, DirectModeLineThatCannotOpenIsARunTimeError) {
     }
 }
 
-// The idle refresh of the time check closes the real line, waits and opens it again: the
-// caller must not be hung up, and keys already received must survive it.
-TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
-    for (bool byPath : {false, true}) {
-        // Driver mode on an inherited descriptor; direct mode on a line named by path.
-        SCOPED_TRACE(byPath ? "direct mode, line named by path" : "driver mode, inherited descriptor");
-        test::DoorRig<test::LineKind::Pty> rig({.ptyByPath = byPath});
+// The idle refresh of the time check is for a serial device the door opened by path; a pty
+// (by path or handed over) and a socket have nothing to refresh: in the refresh windows the
+// line stays open and watched, nothing waits, and a key typed then is read at once.
+TEST(SystemSerialPort, APtyOrSocketIsNotRefreshedWhenIdle) {
+    enum class Way { PtyByPath, PtyHandedOver, Socket };
+    for (Way way : {Way::PtyByPath, Way::PtyHandedOver, Way::Socket}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        int pair[2] = {-1, -1};
+        if (way == Way::Socket) {
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        }
+        test::DoorRig<test::LineKind::Pty> rig(
+            {.ptyByPath = way == Way::PtyByPath,
+             .com1 = way == Way::Socket ? "fd:" + std::to_string(pair[1]) : std::string()});
         test::ManualClock& clock = rig.clock;
-        test::PtyPair& pty = rig.line.pty;
         SystemSerialPort& port = rig.line.port;
         Door& door = rig.door;
         CallerRecord& rec = door.rec;
-        rec.useFossil = byPath ? 0 : 1;
         rec.comPort = 1;
         rec.baudText = "38400";
         rec.inactivitySeconds = 240;
@@ -767,44 +772,32 @@ TEST(SystemSerialPort, IdleRefreshKeepsTheCallerAndTheirKeys) {
         rec.cursorRow = rec.cursorCol = 1;
         OpenCallerLine(door);
         ASSERT_TRUE(port.IsOpen());
-        if (!byPath) {
-            ASSERT_EQ(rec.fossilReply, 0x1954);
-        }
         door.carrierNoticeEnabled = true;
-        if (byPath) pty.CloseSlave();
-
-        pty.WriteMaster("x");
-        ASSERT_TRUE(AwaitInput(clock, port.PollFd(), 2000));
-        ASSERT_TRUE(SerialDataWaiting(door));  // the key is now in the line's buffer
-        // The caller types while the line is closed; the pty's modes are read from its
-        // master end, which sees the slave's.
-        bool typedWhileClosed = false;
-        tcflag_t closedModes = 0;
-        clock.onWait = [&] {
-            if (port.IsOpen() || typedWhileClosed) return;
-            termios t{};
-            tcgetattr(pty.master(), &t);
-            closedModes = t.c_lflag;
-            pty.WriteMaster("z");
-            typedWhileClosed = true;
+        if (way == Way::PtyByPath) rig.line.pty.CloseSlave();
+        EXPECT_FALSE(port.RefreshesWhenIdle());
+        auto typeKey = [&](std::string_view key) {
+            if (way == Way::Socket) {
+                ASSERT_EQ(write(pair[0], key.data(), key.size()), static_cast<ssize_t>(key.size()));
+            } else {
+                rig.line.pty.WriteMaster(key);
+            }
         };
+
         int32_t lastKey = SecondsOfDay(door) - 50;
-        int64_t before = clock.NowMs();
-        TimeCheck(door, lastKey);
-        clock.onWait = nullptr;
-        ASSERT_TRUE(typedWhileClosed);
-        EXPECT_FALSE(closedModes & (ECHO | ICANON | ISIG)) << "the closed line stays raw";
-        EXPECT_GE(clock.NowMs() - before, 1900) << "the refresh waited";
-        EXPECT_TRUE(port.IsOpen());
-        EXPECT_TRUE(door.carrierNoticeEnabled);
-        EXPECT_EQ(rec.localMode, 0);
-        EXPECT_EQ(rec.carrierLost, 0);
-        EXPECT_FALSE(pty.MasterSeesHangup(0));
-        EXPECT_EQ(SerialReadByte(door), 'x');
-        EXPECT_EQ(ReadLine(clock, port, 1), "z");
-        pty.WriteMaster("y");
+        EXPECT_EQ(SecondsUntilWatchDue(door, lastKey), 191) << "no wake-up for a window";
+        for (int idle : {50, 53, 110, 115}) {
+            lastKey = SecondsOfDay(door) - idle;
+            const int64_t before = clock.NowMs();
+            TimeCheck(door, lastKey);
+            EXPECT_EQ(clock.NowMs(), before) << "nothing waited at idle " << idle;
+            EXPECT_TRUE(port.IsOpen());
+            EXPECT_TRUE(door.carrierNoticeEnabled);
+        }
+        typeKey("y");
         EXPECT_EQ(ReadLine(clock, port, 1), "y");
-        EXPECT_EQ(pty.DrainMaster(), "") << "no key echoed by the tty";
+        EXPECT_EQ(rec.carrierLost, 0);
+        if (pair[0] >= 0) close(pair[0]);
+        if (pair[1] >= 0) close(pair[1]);
     }
 }
 

@@ -159,6 +159,23 @@ TEST(TextScreen, SplitWritesGiveTheSameScreen) {
     }
 }
 
+// The kit's cursor moves and colours are taken whole, and the last colour sequence is kept
+// with the state it met: met again from another state (reverse or blink left on by a file),
+// it must act as the byte parser has it act.
+TEST(TextScreen, SequencesTakenWholeActAsByteByByte) {
+    const std::string_view steps[] = {
+        "\x1b[5;38f\x1b[1;31;40mA", "\x1b[7m",      "\x1b[1;31;40mB", "\x1b[0m\x1b[5m",
+        "\x1b[1;31;40mC",          "\x1b[0;34;42mD", "\x1b[1;31;40mE", "\x1b[m\x1b[1;31;40mF",
+        "\x1b[;7H\x1b[1;;44mG",    "\x1b[99999;2fH"};
+    TextScreen whole, bytes;
+    for (std::string_view step : steps) {
+        whole.Write(step);
+        for (char c : step) bytes.Write(std::string_view(&c, 1));
+        EXPECT_TRUE(whole.SameView(bytes)) << step;
+        EXPECT_EQ(whole.Attr(), bytes.Attr()) << step;
+    }
+}
+
 TEST(TextScreen, BellsAreCountedNotShown) {
     TextScreen s;
     s.Write("a\x07" "b\x07");

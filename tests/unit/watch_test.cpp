@@ -158,6 +158,72 @@ TEST(TimeCheck, LineRefreshWindows) {
     }
 }
 
+// A pty, a socket or a descriptor the BBS handed over has nothing to refresh: in the windows
+// the line stays open and watched, the check returns at once, and the wait ahead does not
+// wake for them. Gone local after a carrier loss, such a line is not handed back.
+TEST(TimeCheck, OnlyASerialDeviceIsRefreshed) {
+    for (int idle : {50, 55, 110, 115}) {
+        SCOPED_TRACE(idle);
+        WatchFixture f(idle);
+        f.line.serialDevice = false;
+        const int64_t before = f.clock.NowMs();
+        EXPECT_EQ(f.Check(), -1);
+        EXPECT_EQ(f.clock.NowMs(), before);
+        EXPECT_EQ(f.line.closes(), 0);
+        EXPECT_TRUE(f.door.carrierNoticeEnabled);
+    }
+    WatchFixture f(0);
+    f.line.serialDevice = false;
+    EXPECT_EQ(SecondsUntilWatchDue(f.door, f.rec().lastKeyTime), 241);
+    f.rec().endOnCarrierLoss = 0;
+    f.line.DropCarrier();
+    ASSERT_EQ(f.Run([&] { HandleCarrierLoss(f.door); }), 0);
+    f.line.RestoreCarrier();
+    f.SetIdle(50);
+    EXPECT_EQ(f.Check(), -1);
+    EXPECT_EQ(f.line.opens(), 1);
+    EXPECT_EQ(f.rec().localMode, 1);
+}
+
+// During a serial refresh's wait the sysop's keys stay queued for the input after it, and
+// the BBS's hang-up or stop signal ends the wait at once: carrier loss, as on an open line.
+TEST(TimeCheck, TheRefreshWaitKeepsKeysAndEndsAtAStopSignal) {
+    {
+        WatchFixture f(50);
+        f.console.InjectKey("a");
+        const int64_t before = f.clock.NowMs();
+        EXPECT_EQ(f.Check(), -1);
+        EXPECT_GE(f.clock.NowMs() - before, 2 * 989);
+        EXPECT_EQ(f.console.PendingKeys(), 1u);
+    }
+    for (int sig : {SIGHUP, SIGTERM}) {
+        for (int16_t endOnLoss : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << sig << "/" << endOnLoss);
+            test::StopSignalHandlers handlers;
+            WatchFixture f(50);
+            f.rec().endOnCarrierLoss = endOnLoss;
+            f.console.InjectKey("a");
+            bool raised = false;
+            f.clock.onWait = [&] {
+                if (!raised) std::raise(sig);
+                raised = true;
+            };
+            const int64_t before = f.clock.NowMs();
+            EXPECT_EQ(f.Check(), endOnLoss ? 0 : -1);
+            EXPECT_TRUE(raised);
+            EXPECT_LT(f.clock.NowMs() - before, 100) << "the wait went on";
+            EXPECT_EQ(f.line.opens(), 1) << "the line was opened again";
+            EXPECT_EQ(f.rec().carrierLost, 1);
+            if (endOnLoss) {
+                EXPECT_TRUE(f.ScreenShows("Carrier lost ... Loading Lantern BBS"));
+            } else {
+                EXPECT_EQ(f.rec().localMode, 1);
+                EXPECT_EQ(f.console.PendingKeys(), 1u);
+            }
+        }
+    }
+}
+
 TEST(TimeCheck, RefreshDependsOnModeNotOnlyOnLocalFlag) {
     {  // local test mode: no refresh
         WatchFixture f(50);

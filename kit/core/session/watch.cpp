@@ -1,6 +1,6 @@
-// watch — the checks every wait pass of the line input makes: inactivity, the caller's time
-// limit and the idle refresh of the line; and what carrier loss does. No thread, no timer:
-// it acts only when called.
+// watch — the checks the line input makes while it waits: inactivity, the caller's time limit
+// and the idle refresh of a serial line; and what carrier loss does. No thread, no timer: it
+// acts only when called.
 #include "kit/core/session/watch.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 
 #include "kit/core/hngwrk.h"
 #include "kit/core/numbers.h"
+#include "kit/core/signals.h"
+#include "kit/core/wait.h"
 #include "kit/display/display.h"
 #include "kit/serial/serial.h"
 #include "kit/core/session/end_door.h"
@@ -29,12 +31,20 @@ std::string TimeoutMessage(int16_t seconds) {
 }
 
 // Closes the line, waits and opens it again: some modems and drivers stall on a line left
-// idle. Closing releases the line without hanging up the caller.
+// idle. Closing releases the line without hanging up the caller. The sysop's keys of the
+// wait stay queued for the input after it; the BBS's hang-up or stop signal ends the wait at
+// once and is the carrier loss it means.
 void RefreshLine(Door& door) {
     CallerRecord& rec = door.rec;
     door.carrierNoticeEnabled = false;
     SerialClose(door);
-    WaitSeconds(door, 2);
+    const int64_t deadline = door.clock.NowMs() + TickSecondsToMs(2);
+    while (!HangupSignalled() && door.clock.NowMs() < deadline)
+        Wait(door, WaitFor{.stopSignal = true, .deadlineMs = deadline});
+    if (HangupSignalled()) {
+        HandleCarrierLoss(door);
+        return;
+    }
     // A line that no longer opens has lost its caller as surely as a dropped carrier; the
     // door ends (or goes local) the same way and the drop file is still written back. In
     // direct mode the line reports that as a run-time error, which the kit's open routine
@@ -57,8 +67,13 @@ void RefreshLine(Door& door) {
 
 int16_t InactivityLimit(int16_t seconds) { return seconds < 60 ? int16_t{300} : seconds; }
 
-bool RefreshApplies(const CallerRecord& rec) {
-    return rec.localMode == 0 || rec.baudText != "LOCAL";
+// The refresh of a line left idle: for a serial device the door opened by path, while a
+// caller is on it or was (after a carrier loss the door went on locally, and a refresh that
+// finds the carrier again hands it back). Whatever else the line is, there is nothing to
+// refresh, and the door goes on watching it.
+bool RefreshApplies(const Door& door) {
+    const CallerRecord& rec = door.rec;
+    return (rec.localMode == 0 || rec.baudText != "LOCAL") && door.line.RefreshesWhenIdle();
 }
 
 }  // namespace
@@ -72,7 +87,7 @@ int32_t SecondsUntilWatchDue(Door& door, int32_t lastKeyTime) {
     // The time limit: the minute that leaves the caller less than two begins in
     // (60 - seconds) + (remaining - 2) x 60 seconds.
     due = std::min<int32_t>(due, (60 - now % 60) + (rec.minutesRemaining - 2) * 60);
-    if (RefreshApplies(rec)) {
+    if (RefreshApplies(door)) {
         for (int32_t windowStart : {50, 110}) {
             if (idle > windowStart + 5) continue;
             due = std::min(due, windowStart - idle);
@@ -104,7 +119,7 @@ void TimeCheck(Door& door, int32_t& lastKeyTime) {
         }
         door.console.SetCursor(rec.cursorRow, rec.cursorCol);
 
-        if (InRefreshWindow(idle) && RefreshApplies(rec)) RefreshLine(door);
+        if (InRefreshWindow(idle) && RefreshApplies(door)) RefreshLine(door);
     });
 }
 
@@ -113,8 +128,8 @@ void HandleCarrierLoss(Door& door) {
         CallerRecord& rec = door.rec;
         rec.carrierLost = 1;
         if (rec.endOnCarrierLoss == 0) {
-            // The door goes on for the sysop's keyboard; a later line refresh that finds the
-            // carrier again hands it back to the caller.
+            // The door goes on for the sysop's keyboard; on a serial device, a later line
+            // refresh that finds the carrier again hands it back to the caller.
             rec.localMode = 1;
             door.carrierNoticeEnabled = false;
             SerialClose(door);

@@ -1,5 +1,5 @@
-// watch — the time limit, inactivity and carrier watch run from every wait pass of the
-// line input, and the reaction to carrier loss.
+// watch — the time limit, inactivity and carrier watch the line input runs while it waits
+// (each second, from the second SecondsUntilWatchDue names), and the reaction to carrier loss.
 #pragma once
 
 #include <cstdint>
