@@ -6,10 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "kit/serial/descriptor_line.h"
 
 namespace hw {
+
+bool PtyMadeAfterTheBound(int64_t madeNs, int64_t boundNs, int64_t nowNs) {
+    if (boundNs == kAnyPtyAge || madeNs < boundNs) return false;
+    // Made "later than now": the real-time clock was stepped back since the pty was made, so
+    // the bound (read on today's clock) and the pty's time (on the clock before the step) cannot
+    // be compared. A pty made after the door started cannot look older than now unless the
+    // clock stepped back after it, so such a pty is taken as the caller's, as without the check.
+    constexpr int64_t kCoarseClockSlackNs = 20'000'000;  // a file's time comes from a coarser clock
+    return madeNs <= nowNs + kCoarseClockSlackNs;
+}
 
 // ptys are numbered from the lowest one free: once a call's pty is gone, its path names the
 // next one made, another node's caller. The BBS makes the caller's before it starts the
@@ -20,8 +31,10 @@ bool DeviceLine::CallersPty(int fd) const {
     if (ptysMadeBeforeNs_ == kAnyPtyAge || !IsPtySlave(fd)) return true;
     struct stat st {};
     if (fstat(fd, &st) != 0) return true;
-    const int64_t madeNs = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
-    if (madeNs < ptysMadeBeforeNs_) return true;
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    if (!PtyMadeAfterTheBound(ns(st.st_ctim), ptysMadeBeforeNs_, ns(now))) return true;
     errno = ENXIO;
     return false;
 }

@@ -15,6 +15,11 @@ namespace hw {
 /// Any pty a path names is taken as the caller's (a door's own rig, say).
 inline constexpr int64_t kAnyPtyAge = INT64_MAX;
 
+/// Whether a pty made at madeNs (its status-change time) is too young for a door that takes
+/// only ptys made before boundNs, with the real-time clock at nowNs: all on the real-time
+/// clock, ns. A pty that looks made after now is not refused (the clock was stepped back).
+bool PtyMadeAfterTheBound(int64_t madeNs, int64_t boundNs, int64_t nowNs);
+
 class DeviceLine final : public StreamLine {
 public:
     /// A pty the path names is opened only if it was made before ptysMadeBeforeNs (real

@@ -690,6 +690,31 @@ TEST(SystemSerialPort, APtyMadeAfterTheBoundIsAnotherCallersAndIsLeftAlone) {
     EXPECT_TRUE(port.Open(1, word, true));
 }
 
+// The age rule on its own, for the clock steps a test cannot make: a real-time clock stepped
+// back after the caller's pty was made leaves the pty "made later than now"; such a pty cannot
+// be told from the caller's and is taken, where one made after the bound on a steady clock is not.
+TEST(SystemSerialPort, APtyMadeAfterTheBoundIsRefusedOnlyOnASteadyClock) {
+    constexpr int64_t s = 1'000'000'000;
+    constexpr int64_t bound = 1'000 * s;
+    struct Case {
+        const char* name;
+        int64_t made, now;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"made before the door started", bound - 1, bound + s, false},
+        {"made after the door started", bound + s / 2, bound + s, true},
+        {"made after, just now (the file's coarse clock)", bound + s + 10'000'000, bound + s, true},
+        {"clock stepped back an hour since the pty was made", bound + s, bound - 3600 * s, false},
+        {"clock stepped back a minute after the door started", bound + 30 * s, bound - 60 * s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PtyMadeAfterTheBound(c.made, bound, c.now), c.refused);
+        EXPECT_FALSE(PtyMadeAfterTheBound(c.made, kAnyPtyAge, c.now));
+    }
+}
+
 // The default bound: a process's start, as the line reads it, falls between the moment
 // before its fork (less the tick it is rounded down to) and its first look.
 TEST(SystemSerialPort, TheProcessStartIsReadOnTheRealTimeClock) {
