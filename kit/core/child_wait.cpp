@@ -170,19 +170,32 @@ void CloseOnExecDescriptors() {
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
 }
 
+// Reaps every ended child; returns whether any child is left. The keeper is its tree's
+// subreaper, so whatever is still below it comes to it as a child in the end: no child at
+// all is the one sure sign that nothing is left (the /proc listing of children can miss one
+// that was handed over a moment ago, which would then outlive the keeper).
+bool ChildrenLeft() {
+    for (;;) {
+        const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
+        if (ended > 0) continue;
+        return !(ended < 0 && errno == ECHILD);
+    }
+}
+
 // Every process below the keeper ends as on a hang-up; returns once none is left (or the
 // wait has given up on one that cannot be ended).
 void EndTree() {
     sigset_t childEnded;
     sigemptyset(&childEnded);
     sigaddset(&childEnded, SIGCHLD);
-    if (!ReapOthers(-1)) return;
+    const auto anythingLeft = [] { return ReapOthers(-1) || ChildrenLeft(); };
+    if (!anythingLeft()) return;
     const int64_t start = MonotonicMs();
     TreeEnding ending;
     for (;;) {
         const int64_t since = MonotonicMs() - start;
         const int64_t next = std::min(ending.Step(since), kChildGiveUpAfterMs);
-        if (!ReapOthers(-1) || since >= kChildGiveUpAfterMs) return;
+        if (!anythingLeft() || since >= kChildGiveUpAfterMs) return;
         AwaitSignal(childEnded, next - since);
     }
 }

@@ -306,7 +306,14 @@ TEST_F(HangupTest, WhatAnEntryOrTheShellLeftRunningEndsWithIt) {
         std::vector<pid_t> others;
         for (const pid_t pid : OwnChildren())
             if (pid != door->pid()) others.push_back(pid);
-        EXPECT_TRUE(others.empty()) << "a job went to another process when the entry ended";
+        std::string named;
+        for (const pid_t pid : others) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            named += " [" + line + "]";
+        }
+        EXPECT_TRUE(others.empty()) << "a job went to another process when the entry ended:" << named;
         if (shell) {
             const size_t greeted = door->localBytes().size();
             door->TypeLocal("\r");
