@@ -66,14 +66,16 @@ struct Connection {
     std::string why;
 };
 
-Connection ConnectNode(int dirFd, int node, char hello) {
+Connection ConnectSocket(int dirFd, const std::string& name, char hello) {
     Connection c;
-    c.fd = at::ConnectNode(dirFd, node, hello, c.why);
+    c.fd = at::ConnectSocket(dirFd, name, hello, c.why);
     return c;
 }
 
 struct Listed {
     int node{0};
+    std::string socket;  ///< its name in the run directory (a node's second door has its own)
+    int64_t pid{-1};     ///< the door's process, which tells two doors of one node apart
     std::optional<at::NodeInfo> info;
     std::string refused;
     std::string dir;    ///< the run directory it was found in
@@ -84,11 +86,13 @@ struct Listed {
 std::vector<Listed> Query(int dirFd) {
     at::RemoveStaleSockets(dirFd);
     std::vector<Listed> nodes;
-    for (int node : at::ListNodes(dirFd)) {
-        Connection c = ConnectNode(dirFd, node, at::kHelloQuery);
+    for (const at::NodeSocket& socket : at::ListSockets(dirFd)) {
+        Connection c = ConnectSocket(dirFd, socket.name, at::kHelloQuery);
         if (c.fd < 0) continue;
         Listed l;
-        l.node = node;
+        l.node = socket.node;
+        l.socket = socket.name;
+        l.pid = at::PeerPid(c.fd);
         at::MessageReader reader;
         const int64_t end = NowMs() + kQueryMs;
         bool done = false;
@@ -114,23 +118,35 @@ std::vector<Listed> Query(int dirFd) {
     return nodes;
 }
 
-// withOwners: root's list, which looks in every user's run directory.
+// Whether two of the listed doors share a node number and an owner: only a pid tells them apart.
+bool SharesANode(const std::vector<Listed>& nodes) {
+    for (size_t i = 1; i < nodes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (nodes[i].node == nodes[j].node && nodes[i].owner == nodes[j].owner) return true;
+    return false;
+}
+
+// withOwners: root's list, which looks in every user's run directory. Where two doors of
+// one owner share a node, each line also shows the door's pid, which --attach N PID picks.
 void PrintNodes(const std::vector<Listed>& nodes, TextOut& out, bool withOwners) {
+    const bool withPids = SharesANode(nodes);
+    auto pid = [&](const Listed& l) { return withPids ? "  " + std::to_string(l.pid) : std::string(); };
     char line[200];
     std::snprintf(line, sizeof line, "%5s  %-25s %-20s %5s %6s", "Node", "Caller", "Door", "Left",
                   "Idle");
-    out << line << (withOwners ? "  Owner\n" : "\n");
+    out << line << (withOwners ? "  Owner" : "") << (withPids ? "  Pid\n" : "\n");
     for (const Listed& l : nodes) {
         if (!l.info) {
             out << std::string(5 - std::min<size_t>(5, std::to_string(l.node).size()), ' ') << l.node
-                << "  " << l.refused << (withOwners ? "  (" + l.owner + ")" : std::string()) << '\n';
+                << "  " << l.refused << (withOwners ? "  (" + l.owner + ")" : std::string()) << pid(l)
+                << '\n';
             continue;
         }
         const at::NodeInfo& i = *l.info;
         std::snprintf(line, sizeof line, "%5d  %-25.25s %-20.20s %4dm %3d:%02d", l.node,
                       Printable(i.caller).c_str(), Printable(i.title).c_str(), i.minutesLeft,
                       i.idleSeconds / 60, i.idleSeconds % 60);
-        out << line << (withOwners ? "  " + l.owner + "\n" : std::string("\n"));
+        out << line << (withOwners ? "  " + l.owner : std::string()) << pid(l) << '\n';
     }
 }
 
@@ -176,7 +192,8 @@ extern "C" void OnStop(int) { gStop = 1; }
 // The attached session on this terminal.
 class Session {
 public:
-    Session(int dirFd, int node) : dirFd_(dirFd), node_(node) {}
+    Session(int dirFd, int node, std::string socket)
+        : dirFd_(dirFd), node_(node), socket_(std::move(socket)) {}
 
     int Run(Connection first, TextOut& out) {
         sock_ = first.fd;
@@ -206,7 +223,7 @@ private:
             if (gStop) return "Stopped; node " + std::to_string(node_) + " goes on.";
             if (sock_ < 0) {
                 if (NowMs() >= retryUntilMs_) return "Node " + std::to_string(node_) + " has ended.";
-                Connection c = ConnectNode(dirFd_, node_, at::kHelloAttach);
+                Connection c = ConnectSocket(dirFd_, socket_, at::kHelloAttach);
                 if (c.fd >= 0) {
                     sock_ = c.fd;
                     reader_ = at::MessageReader{};
@@ -302,6 +319,7 @@ private:
     }
 
     int dirFd_, node_;
+    std::string socket_;  // the door's name, the one reconnected to after a handover
     int sock_{-1};
     int noticeRow_{26};
     at::MessageReader reader_;
@@ -334,17 +352,19 @@ int AttachCommand(const std::vector<std::string>& args, TextOut& out,
                   const hw::EnvLookup& env) {
     IgnoreBrokenPipes();
     int node = -1;
-    // A second word names the owner, for root when doors of several users share the node.
+    // A second word picks one of two doors that share the node: its owner (root's list of
+    // several users' doors) or its pid (--list shows both).
     if (args.size() > 2 || (!args.empty() && (node = at::NodeOfSocketName("node" + args[0] + ".sock")) < 1)) {
-        out << "Usage: lhall --attach [N [OWNER]]   (N: the node's number)\n";
+        out << "Usage: lhall --attach [N [OWNER|PID]]   (N: the node's number)\n";
         return 2;
     }
-    const std::string owner = args.size() == 2 ? args[1] : "";
+    const std::string which = args.size() == 2 ? args[1] : "";
     std::string why;
     std::vector<Listed> nodes = QueryAll(env, why);
     const bool withOwners = ListsOwners(env);
     std::erase_if(nodes, [&](const Listed& l) {
-        return (node >= 0 && l.node != node) || (!owner.empty() && l.owner != owner);
+        return (node >= 0 && l.node != node) ||
+               (!which.empty() && l.owner != which && std::to_string(l.pid) != which);
     });
     if (nodes.size() != 1) {
         if (nodes.empty()) {
@@ -355,8 +375,13 @@ int AttachCommand(const std::vector<std::string>& args, TextOut& out,
             }
         } else if (node >= 0) {
             PrintNodes(nodes, out, withOwners);
-            out << "Node " << node << " runs for several users: lhall --attach " << node
-                << " OWNER attaches to that user's.\n";
+            if (!SharesANode(nodes)) {
+                out << "Node " << node << " runs for several users: lhall --attach " << node
+                    << " OWNER attaches to that user's.\n";
+            } else {
+                out << "Node " << node << " runs two doors: lhall --attach " << node
+                    << " PID attaches to that one.\n";
+            }
         } else {
             PrintNodes(nodes, out, withOwners);
             out << "Several nodes are running: lhall --attach N attaches to node N.\n";
@@ -370,13 +395,13 @@ int AttachCommand(const std::vector<std::string>& args, TextOut& out,
         return 1;
     }
     node = nodes[0].node;
-    Connection c = ConnectNode(dirFd, node, at::kHelloAttach);
+    Connection c = ConnectSocket(dirFd, nodes[0].socket, at::kHelloAttach);
     if (c.fd < 0) {
         out << "Node " << node << ": " << c.why << ".\n";
         ::close(dirFd);
         return 1;
     }
-    const int code = Session(dirFd, node).Run(c, out);
+    const int code = Session(dirFd, node, nodes[0].socket).Run(c, out);
     ::close(dirFd);
     return code;
 }

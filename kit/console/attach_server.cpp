@@ -74,14 +74,15 @@ void AttachServer::TellUnpublished(const std::string& why) {
 
 bool AttachServer::Listen() {
     std::string why;
-    const std::string name = attach::SocketName(node_);
-    listenFd_ = attach::Listen(dirFd_, name, why);
+    // Taken back after a child program: the name watchers reconnect to, where it is free.
+    if (!name_.empty()) listenFd_ = attach::Listen(dirFd_, name_, why);
+    if (listenFd_ < 0) listenFd_ = attach::ListenForNode(dirFd_, node_, name_, why);
     if (listenFd_ < 0) {
         TellUnpublished(why);
         return false;
     }
     struct stat st {};
-    if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         sockDev_ = st.st_dev;
         sockIno_ = st.st_ino;
     }
@@ -101,11 +102,10 @@ void AttachServer::Unpublish(char farewell) {
     if (listenFd_ < 0) return;
     ::close(listenFd_);
     listenFd_ = -1;
-    const std::string name = attach::SocketName(node_);
     struct stat st {};
-    if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == sockDev_ &&
+    if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == sockDev_ &&
         st.st_ino == sockIno_)
-        ::unlinkat(dirFd_, name.c_str(), 0);
+        ::unlinkat(dirFd_, name_.c_str(), 0);
 }
 
 size_t AttachServer::Watchers() const {

@@ -41,9 +41,11 @@ public:
     AttachServer& operator=(const AttachServer&) = delete;
 
     /// Starts publishing once start-up knows the caller's node: the socket node<N>.sock in
-    /// the run directory (door.env). A directory that is unsafe or unusable, or a socket of
-    /// that name another door of the node still listens on, means the door runs unpublished;
-    /// the error log and the console's notice say why, nothing is said on the caller's line.
+    /// the run directory (door.env), or node<N>-<pid>.sock when another door of the node
+    /// still listens on the first (each door removes only its own when it ends). A directory
+    /// that is unsafe or unusable, or a name taken by anything else, means the door runs
+    /// unpublished; the error log and the console's notice say why, nothing is said on the
+    /// caller's line.
     void Publish(Door& door);
     bool Published() const { return listenFd_ >= 0; }
     size_t Watchers() const;
@@ -124,6 +126,7 @@ private:
     Clock& clock_;
     Door* door_{nullptr};
     int node_{0};
+    std::string name_;  // the socket's name in the run directory once it has one
     int dirFd_{-1}, listenFd_{-1}, epollFd_{-1};
     dev_t sockDev_{0};
     ino_t sockIno_{0};

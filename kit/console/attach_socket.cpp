@@ -122,37 +122,67 @@ int OpenRunDir(const std::string& path, DirUse use, std::string& why) {
 
 std::string SocketName(int node) { return "node" + std::to_string(node) + ".sock"; }
 
-int NodeOfSocketName(std::string_view name) {
+std::string SocketName(int node, int64_t pid) {
+    return "node" + std::to_string(node) + "-" + std::to_string(pid) + ".sock";
+}
+
+namespace {
+
+// A number of at most maxDigits without a leading zero; -1 when digits is none.
+int64_t Number(std::string_view digits, size_t maxDigits) {
+    if (digits.empty() || digits.size() > maxDigits || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+bool ParseSocketName(std::string_view name, NodeSocket& out) {
     constexpr std::string_view kHead = "node", kTail = ".sock";
     if (name.size() <= kHead.size() + kTail.size() || !name.starts_with(kHead) ||
         !name.ends_with(kTail))
-        return -1;
-    const std::string_view digits = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
-    if (digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return -1;
-    int node = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        node = node * 10 + (c - '0');
+        return false;
+    std::string_view middle = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+    int64_t pid = 0;
+    if (const size_t dash = middle.find('-'); dash != std::string_view::npos) {
+        pid = Number(middle.substr(dash + 1), 10);
+        if (pid < 1) return false;
+        middle = middle.substr(0, dash);
     }
-    return node;
+    const int64_t node = Number(middle, 5);
+    if (node < 0) return false;
+    out = {static_cast<int>(node), pid, std::string(name)};
+    return true;
 }
 
-std::vector<int> ListNodes(int dirFd) {
-    std::vector<int> nodes;
+int NodeOfSocketName(std::string_view name) {
+    NodeSocket s;
+    return ParseSocketName(name, s) && s.pid == 0 ? s.node : -1;
+}
+
+std::vector<NodeSocket> ListSockets(int dirFd) {
+    std::vector<NodeSocket> sockets;
     const int copy = ::dup(dirFd);
-    if (copy < 0) return nodes;
+    if (copy < 0) return sockets;
     DIR* dir = ::fdopendir(copy);
     if (!dir) {
         ::close(copy);
-        return nodes;
+        return sockets;
     }
     ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
-        if (const int node = NodeOfSocketName(e->d_name); node >= 0) nodes.push_back(node);
+        if (NodeSocket s; ParseSocketName(e->d_name, s)) sockets.push_back(std::move(s));
     }
     ::closedir(dir);
-    std::sort(nodes.begin(), nodes.end());
-    return nodes;
+    std::sort(sockets.begin(), sockets.end(), [](const NodeSocket& a, const NodeSocket& b) {
+        return a.node != b.node ? a.node < b.node : a.pid < b.pid;
+    });
+    return sockets;
 }
 
 namespace {
@@ -207,6 +237,18 @@ int Listen(int dirFd, const std::string& name, std::string& why) {
     return fd;
 }
 
+int ListenForNode(int dirFd, int node, std::string& name, std::string& why) {
+    name = SocketName(node);
+    int fd = Listen(dirFd, name, why);
+    if (fd >= 0 || !Answers(dirFd, name)) return fd;
+    // Another door of this node: both stay reachable, each under a name of its own.
+    const std::string first = why;
+    name = SocketName(node, ::getpid());
+    fd = Listen(dirFd, name, why);
+    if (fd < 0) why = first + "; " + why;
+    return fd;
+}
+
 int Connect(int dirFd, const std::string& name) {
     sockaddr_un addr{};
     if (!Address(dirFd, name, addr)) {
@@ -225,8 +267,8 @@ int Connect(int dirFd, const std::string& name) {
 }
 
 void RemoveStaleSockets(int dirFd) {
-    for (int node : ListNodes(dirFd)) {
-        const std::string name = SocketName(node);
+    for (const NodeSocket& s : ListSockets(dirFd)) {
+        const std::string& name = s.name;
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
             st.st_uid != ::geteuid())
@@ -243,15 +285,31 @@ void RemoveStaleSockets(int dirFd) {
     }
 }
 
+namespace {
+
+bool PeerCred(int fd, ucred& cred) {
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred;
+}
+
+}  // namespace
+
 int64_t PeerUid(int fd) {
     ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return -1;
-    return cred.uid;
+    return PeerCred(fd, cred) ? static_cast<int64_t>(cred.uid) : -1;
+}
+
+int64_t PeerPid(int fd) {
+    ucred cred{};
+    return PeerCred(fd, cred) ? static_cast<int64_t>(cred.pid) : -1;
 }
 
 int ConnectNode(int dirFd, int node, char hello, std::string& why) {
-    const int fd = Connect(dirFd, SocketName(node));
+    return ConnectSocket(dirFd, SocketName(node), hello, why);
+}
+
+int ConnectSocket(int dirFd, const std::string& name, char hello, std::string& why) {
+    const int fd = Connect(dirFd, name);
     if (fd < 0) {
         why = errno == ECONNREFUSED || errno == ENOENT ? "not running" : std::strerror(errno);
         return -1;

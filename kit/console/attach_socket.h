@@ -32,17 +32,32 @@ enum class DirUse : uint8_t { Door = 0, Client };
 /// someone else or open to others.
 int OpenRunDir(const std::string& path, DirUse use, std::string& why);
 
-/// "node<N>.sock".
+/// "node<N>.sock": the name the node's door publishes under.
 std::string SocketName(int node);
-/// The node of a socket name, -1 when the name is not one.
+/// "node<N>-<pid>.sock": the name of a second door of the node, one that started while
+/// another door still listened on node<N>.sock.
+std::string SocketName(int node, int64_t pid);
+/// The node of a "node<N>.sock" name, -1 when the name is not one.
 int NodeOfSocketName(std::string_view name);
-/// The node sockets in the directory, by node number.
-std::vector<int> ListNodes(int dirFd);
+
+/// A node socket found in the run directory; pid 0 for the node's own name node<N>.sock.
+struct NodeSocket {
+    int node{0};
+    int64_t pid{0};
+    std::string name;
+};
+/// Either name's node and pid; false when the name is neither.
+bool ParseSocketName(std::string_view name, NodeSocket& out);
+/// The node sockets in the directory, by node number, each node's node<N>.sock first.
+std::vector<NodeSocket> ListSockets(int dirFd);
 
 /// A listening socket at dirFd/name, mode 0600; a stale socket of ours already there (one
 /// nobody listens on) is replaced. -1 with the reason in `why` when the name is taken by
 /// anything else, by a socket another door still listens on, or the bind fails.
 int Listen(int dirFd, const std::string& name, std::string& why);
+/// Listens for node: on node<N>.sock, or, when another door still listens there, on this
+/// process's node<N>-<pid>.sock; `name` is the one taken. -1 with the reason in `why`.
+int ListenForNode(int dirFd, int node, std::string& name, std::string& why);
 /// A connected, blocking stream to dirFd/name; -1 with errno set (ECONNREFUSED: nobody
 /// listens any more).
 int Connect(int dirFd, const std::string& name);
@@ -51,12 +66,16 @@ int Connect(int dirFd, const std::string& name);
 /// the run directory's owner's (a directory only its owner writes to): a socket planted by
 /// anyone else is never written to.
 int ConnectNode(int dirFd, int node, char hello, std::string& why);
+/// The same for a socket by its name (a second door of a node).
+int ConnectSocket(int dirFd, const std::string& name, char hello, std::string& why);
 /// Removes node sockets nobody listens on: stale ones of doors that died. Only sockets of
 /// this user are touched.
 void RemoveStaleSockets(int dirFd);
 
 /// The uid on the other end of a connected UNIX socket (SO_PEERCRED); -1 when unknown.
 int64_t PeerUid(int fd);
+/// The process on the other end (SO_PEERCRED); -1 when unknown.
+int64_t PeerPid(int fd);
 /// This process's own user or root.
 bool PeerAllowed(int64_t uid);
 

@@ -61,10 +61,13 @@ std::optional<std::pair<at::Msg, std::string>> Answer(Door& door, int fd, bool& 
     }
 }
 
-std::optional<at::NodeInfo> Query(Door& door, int dirFd, int node) {
+std::optional<at::NodeInfo> Query(Door& door, int dirFd, const at::NodeSocket& socket) {
     std::string why;
-    const Fd fd(at::ConnectNode(dirFd, node, at::kHelloQuery, why));
+    const Fd fd(at::ConnectSocket(dirFd, socket.name, at::kHelloQuery, why));
     if (fd.get() < 0) return std::nullopt;
+    // This door's own socket: it answers for itself (and cannot serve its query meanwhile).
+    // Another door of its node, under the other name, is asked like any other.
+    if (socket.node == OwnNode(door) && at::PeerPid(fd.get()) == ::getpid()) return std::nullopt;
     bool closed = false;
     auto answer = Answer(door, fd.get(), closed);
     at::NodeInfo info;
@@ -90,39 +93,51 @@ std::vector<NodeCaller> WhoIsOn(Door& door) {
         std::vector<NodeCaller> on{{OwnNode(door), rec.userName, rec.doorTitle, rec.minutesLeft}};
         const Fd dir = OpenRunDir(door);
         if (dir.get() >= 0) {
-            for (int node : at::ListNodes(dir.get())) {
-                if (node == OwnNode(door)) continue;
-                if (auto info = Query(door, dir.get(), node))
+            for (const at::NodeSocket& socket : at::ListSockets(dir.get())) {
+                if (auto info = Query(door, dir.get(), socket))
                     on.push_back({info->node, info->caller, info->title, info->minutesLeft});
             }
         }
-        std::sort(on.begin(), on.end(),
+        std::stable_sort(on.begin(), on.end(),
                   [](const NodeCaller& a, const NodeCaller& b) { return a.node < b.node; });
         return on;
     });
 }
 
+namespace {
+
+// One door's socket takes the line; false when nobody listens or its door refused it.
+bool SendTo(Door& door, int dirFd, const std::string& name, const std::string& message) {
+    std::string why;
+    const Fd fd(at::ConnectSocket(dirFd, name, at::kHelloMessage, why));
+    if (fd.get() < 0) return false;
+    // Far smaller than a socket's buffer: it goes in one piece or not at all.
+    if (::send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+        static_cast<ssize_t>(message.size()))
+        return false;
+    ::shutdown(fd.get(), SHUT_WR);
+    // The door closes the connection once it has the line; one that refuses says so
+    // first. A door that is busy past the bound has the line waiting in its socket.
+    bool closed = false;
+    auto answer = Answer(door, fd.get(), closed);
+    return !(answer && answer->first == at::Msg::Refused);
+}
+
+}  // namespace
+
 bool SendNodeMessage(Door& door, int node, std::string_view text) {
     return Guard(door, [&] {
         const Fd dir = OpenRunDir(door);
         if (dir.get() < 0) return false;
-        std::string why;
-        const Fd fd(at::ConnectNode(dir.get(), node, at::kHelloMessage, why));
-        if (fd.get() < 0) return false;
         const std::string message = at::Message(
             at::Msg::NodeText,
             at::NodeTextPayload({OwnNode(door), door.rec.userName,
                                  std::string(text.substr(0, kMaxNodeMessageLength))}));
-        // Far smaller than a socket's buffer: it goes in one piece or not at all.
-        if (::send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
-            static_cast<ssize_t>(message.size()))
-            return false;
-        ::shutdown(fd.get(), SHUT_WR);
-        // The door closes the connection once it has the line; one that refuses says so
-        // first. A door that is busy past the bound has the line waiting in its socket.
-        bool closed = false;
-        auto answer = Answer(door, fd.get(), closed);
-        return !(answer && answer->first == at::Msg::Refused);
+        // Two doors that both claim the node both have its caller: each is handed the line.
+        bool sent = false;
+        for (const at::NodeSocket& socket : at::ListSockets(dir.get()))
+            if (socket.node == node && SendTo(door, dir.get(), socket.name, message)) sent = true;
+        return sent;
     });
 }
 

@@ -22,7 +22,8 @@ struct NodeCaller {
 };
 
 /// Every running kit door of this run directory ($HNGWRK_RUN, as the sysop's --list sees
-/// them), this one included, by node number. A door that does not answer within 2 s (it
+/// them), this one included, by node number; two doors on one node (the second published
+/// as node<N>-<pid>.sock) are both listed, the first-published first. A door that does not answer within 2 s (it
 /// has not waited for input since) is left out. Waits in the door's one wait.
 std::vector<NodeCaller> WhoIsOn(Door& door);
 
@@ -31,7 +32,9 @@ constexpr size_t kMaxNodeMessageLength = 240;
 
 /// Sends text to the caller of node: that door shows it, with this door's caller and node,
 /// when it next waits in InputLine (its screen is given back afterwards, as after a chat).
-/// False, and nothing sent, when no door runs on that node, or when its door refused it.
+/// Where two doors run on that node, both are handed the line (each has a caller who may
+/// be the one meant). False, and nothing sent, when no door runs on that node, or when
+/// every door of it refused it.
 bool SendNodeMessage(Door& door, int node, std::string_view text);
 
 /// Shows the lines other nodes have sent this door's caller, if any: the caller's screen,

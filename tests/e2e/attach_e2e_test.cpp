@@ -306,34 +306,60 @@ TEST_F(Attach, SilentConnectionsLockNoSysopOut) {
 }
 
 // A second door started on a node whose socket another door still listens on leaves that
-// socket alone (the first door stays reachable after the second has ended) and says in its
-// log why it runs unpublished; so does a door whose run directory is a planted link.
-TEST_F(Attach, ADoorThatCannotPublishLeavesTheNodesSocketAndSaysWhy) {
+// socket alone and publishes beside it as node1-<pid>.sock: --list shows both, --attach 1
+// asks which and --attach 1 PID attaches to the one chosen (the sysop's keys reach it); the
+// first ends and the second's socket stays, then goes with its door. A door whose run
+// directory is a planted link runs unpublished and says why in its log.
+TEST_F(Attach, TwoDoorsOnOneNodeAreBothListedAndTheSysopChoosesWhich) {
     StartDoor();
     test::TempDir second;
     WriteDoorFiles(second.path(), DoorSysLines());
     second.Write("LHALL.CFG", "Lanternhall\r\naccess\r\nlist\r\nfile\r\n0\r\n");
     second.Write("LHALL.DAT", "Date\r\ndate\r\n");
-    {
-        DoorRun other(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, Env()});
-        ASSERT_TRUE(other.WaitForLocal(kPrompt)) << other.local().Text();
-        other.TypeLocal("Q\r");
-        ASSERT_EQ(other.WaitExit(), 0);
+    DoorRun other(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false, Env()});
+    ASSERT_TRUE(other.WaitForLocal(kPrompt)) << other.local().Text();
+    const std::string secondName = "node1-" + std::to_string(other.pid()) + ".sock";
+    ASSERT_TRUE(other.WaitFor([&] { return std::filesystem::exists(run / secondName); }));
+    struct stat st {};
+    ASSERT_EQ(::lstat((run / secondName).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(std::filesystem::exists(run / "node1.sock")) << "the first door's socket stays";
+    EXPECT_FALSE(std::filesystem::exists(second.File("HNGWRK.ERR"))) << "it is published";
+
+    auto list = Sysop({"--list"});
+    ASSERT_EQ(list->WaitExit(), 0);
+    const std::regex node1Line(R"(^\s+1  Jane Roe .*  (\d+)$)");
+    std::vector<std::string> pids;
+    for (int row = 1; row <= 25; ++row) {
+        std::smatch m;
+        const std::string text = list->local().Row(row);
+        if (std::regex_match(text, m, node1Line)) pids.push_back(m[1]);
     }
-    const std::vector<std::string> log = FileLines(second.File("HNGWRK.ERR"));
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "Hingework: node 1's console is not published: node1.sock answers: another door runs on this node");
-    auto sysop = Sysop({"--attach", "1"});
+    EXPECT_EQ(pids, (std::vector<std::string>{std::to_string(door->pid()), std::to_string(other.pid())}))
+        << list->local().Text();
+
+    auto ask = Sysop({"--attach", "1"});
+    EXPECT_EQ(ask->WaitExit(), 1);
+    EXPECT_TRUE(ask->local().Contains("Node 1 runs two doors: lhall --attach 1 PID")) << ask->local().Text();
+
+    auto sysop = Sysop({"--attach", "1", std::to_string(other.pid())});
     ASSERT_TRUE(sysop->WaitForLocal(kPrompt)) << sysop->local().Text();
-    sysop->TypeLocal(kDetach);
-    EXPECT_EQ(sysop->WaitExit(), 0);
     door->TypeLocal("Q\r");
-    EXPECT_EQ(door->WaitExit(), 0);
+    ASSERT_EQ(door->WaitExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(run / "node1.sock")) << "the first door removes its own";
+    EXPECT_TRUE(std::filesystem::exists(run / secondName)) << "and only its own";
+    EXPECT_FALSE(sysop->Exited());
+    // The sysop's keys reach the door chosen: its caller's menu ends.
+    sysop->TypeLocal("Q\r");
+    ASSERT_EQ(other.WaitExit(), 0);
+    ASSERT_EQ(sysop->WaitExit(), 0);
+    EXPECT_TRUE(sysop->local().Contains("Node 1 has ended.")) << sysop->local().Text();
+    EXPECT_FALSE(std::filesystem::exists(run / secondName));
 
     // A run directory that is a link planted in its place.
     std::filesystem::create_directory(dir.path() / "elsewhere");
     std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "planted");
-    std::filesystem::remove(second.File("HNGWRK.ERR"));
     DoorRun planted(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false,
                                                {{"HNGWRK_RUN", (dir.path() / "planted").string()}}});
     ASSERT_TRUE(planted.WaitForLocal(kPrompt)) << planted.local().Text();

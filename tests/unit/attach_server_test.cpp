@@ -2,6 +2,7 @@
 // that takes nothing never holds the door up and is dropped once it has stalled.
 #include "kit/console/attach_server.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -76,6 +77,74 @@ TEST(AttachServer, AStalledWatcherIsDroppedWithoutTheDoorWaitingOnIt) {
     EXPECT_EQ(type, attach::Msg::Frame);
     EXPECT_NE(payload.find("\x1b[2J"), std::string::npos);
     ::close(watcher);
+}
+
+TEST(AttachSocket, NamesOfANodesFirstAndSecondDoor) {
+    struct Case {
+        std::string_view name;
+        bool ok;
+        int node;
+        int64_t pid;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"node1.sock", true, 1, 0},
+             {"node12-4321.sock", true, 12, 4321},
+             {"node0.sock", true, 0, 0},
+             {"node1-.sock", false, 0, 0},
+             {"node1-0.sock", false, 0, 0},
+             {"node1-04.sock", false, 0, 0},
+             {"node-4.sock", false, 0, 0},
+             {"node1-2-3.sock", false, 0, 0},
+             {"node01.sock", false, 0, 0},
+             {"node1-12345678901.sock", false, 0, 0},
+             {"node1.sockx", false, 0, 0},
+         }) {
+        attach::NodeSocket s;
+        EXPECT_EQ(attach::ParseSocketName(c.name, s), c.ok) << c.name;
+        if (!c.ok) continue;
+        EXPECT_EQ(s.node, c.node) << c.name;
+        EXPECT_EQ(s.pid, c.pid) << c.name;
+        EXPECT_EQ(s.name, c.name);
+    }
+    EXPECT_EQ(attach::SocketName(3, 77), "node3-77.sock");
+    EXPECT_EQ(attach::NodeOfSocketName("node3-77.sock"), -1) << "a node's own name only";
+}
+
+// A second door of a node, while the first still listens, publishes under its pid; each
+// door removes only its own socket when it ends.
+TEST(AttachServer, ASecondDoorOfANodePublishesUnderItsPidAndEachRemovesOnlyItsOwn) {
+    test::TempDir dir;
+    test::ManualClock clock;
+    const std::string run = (dir.path() / "run").string();
+    struct NodeTwoDoor {
+        NodeTwoDoor(Clock& clock, const std::string& run)
+            : console(std::make_unique<HeadlessConsole>(false), clock),
+              door(clock, line, console, {}, SessionHooks()) {
+            door.env = [run](std::string_view name) { return name == "HNGWRK_RUN" ? run : std::string(); };
+            door.rec.nodeNumber = 2;
+            console.Publish(door);
+        }
+        test::ScriptedLine line;
+        AttachServer console;
+        Door door;
+    };
+    auto first = std::make_unique<NodeTwoDoor>(clock, run);
+    auto second = std::make_unique<NodeTwoDoor>(clock, run);
+    ASSERT_TRUE(first->console.Published() && second->console.Published());
+    const std::string mine = "node2-" + std::to_string(::getpid()) + ".sock";
+    const int dirFd = ::open(run.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    std::vector<std::string> names;
+    for (const attach::NodeSocket& s : attach::ListSockets(dirFd)) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"node2.sock", mine}));
+
+    first.reset();
+    names.clear();
+    for (const attach::NodeSocket& s : attach::ListSockets(dirFd)) names.push_back(s.name);
+    EXPECT_EQ(names, std::vector<std::string>{mine}) << "the first's went, the second's stays";
+    second.reset();
+    EXPECT_TRUE(attach::ListSockets(dirFd).empty());
+    ::close(dirFd);
 }
 
 }  // namespace

@@ -125,5 +125,47 @@ TEST(NodeMessages, ALineReachesTheOtherCallerWhoGetsTheScreenBack) {
     EXPECT_EQ(two.console.TakeNodeMessage(), "");
 }
 
+// Two doors claim node 2 (the second published as node2-<pid>.sock): node 1's caller sees
+// both on, and a line sent to node 2 reaches both callers.
+TEST(NodeMessages, TwoDoorsOnOneNodeAreBothListedAndBothGetTheLine) {
+    RunDir run;
+    SystemClock clock;  // the asking door really waits for the others' answers
+    NodeDoor one(clock, run.path, 1, "Al Doe", "Numbers");
+    test::ManualClock otherClock;
+    NodeDoor two(otherClock, run.path, 2, "Cy Lee", "Trader");
+    NodeDoor again(otherClock, run.path, 2, "Di Ray", "Quest");
+    ASSERT_TRUE(one.console.Published() && two.console.Published() && again.console.Published());
+    std::atomic<bool> stop{false};
+    std::thread serve([&] {
+        while (!stop) {
+            pollfd p[2] = {{two.console.ServiceFd(), POLLIN, 0}, {again.console.ServiceFd(), POLLIN, 0}};
+            if (::poll(p, 2, 20) > 0) {
+                if (p[0].revents) two.console.Service();
+                if (p[1].revents) again.console.Service();
+            }
+        }
+    });
+    std::vector<NodeCaller> on;
+    bool sent = false;
+    EXPECT_EQ(RunDoor(one.door, [&] {
+        on = WhoIsOn(one.door);
+        sent = SendNodeMessage(one.door, 2, "Anyone on two?");
+    }), 0);
+    stop = true;
+    serve.join();
+    ASSERT_EQ(on.size(), 3u);
+    EXPECT_EQ(on[0].caller, "Al Doe");
+    EXPECT_EQ(on[1].node, 2);
+    EXPECT_EQ(on[1].caller, "Cy Lee") << "the first-published door first";
+    EXPECT_EQ(on[2].node, 2);
+    EXPECT_EQ(on[2].caller, "Di Ray");
+    EXPECT_TRUE(sent);
+    for (NodeDoor* d : {&two, &again}) {
+        for (int i = 0; i < 4; ++i) d->console.Service();  // a line still waiting in the socket
+        EXPECT_NE(d->console.TakeNodeMessage().find("Anyone on two?"), std::string::npos)
+            << d->door.rec.userName;
+    }
+}
+
 }  // namespace
 }  // namespace hw
