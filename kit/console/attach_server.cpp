@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "kit/console/attach_socket.h"
+#include "kit/console/status_lines.h"
 #include "kit/console/terminal_renderer.h"
 #include "kit/core/door.h"
 #include "kit/core/session/error_trap.h"
@@ -64,12 +65,17 @@ void AttachServer::Publish(Door& door) {
     if (epollFd_ >= 0) Listen();
 }
 
-// A door that cannot publish its console says why, in the error log and as the console's
-// notice, so that the sysop who finds no node to attach to can tell.
+// A door that cannot publish its console says why, in the error log, as the console's
+// notice and on the local screen's status row, so that the sysop who finds no node to
+// attach to can tell.
 void AttachServer::TellUnpublished(const std::string& why) {
     const std::string line = "Hingework: node " + std::to_string(node_) + "'s console is not published: " + why;
     AppendErrorLog(*door_, line);
     inner_->Notice(line);
+    // On the status row for half a minute: the door's first clear redraws the status lines.
+    door_->statusNotice = line;
+    door_->statusNoticeUntilMs = door_->clock.NowMs() + 30'000;
+    if (door_->rec.localDisplay != 0) ShowSysopNotice(*door_, line);
 }
 
 bool AttachServer::Listen() {

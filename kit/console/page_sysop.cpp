@@ -14,18 +14,6 @@ namespace {
 
 constexpr int32_t kBellEverySecs = 10;
 
-// The notice on the local screen's bottom row, where the status line is: the caller's part
-// of the screen stays as the caller sees it. Put back at every turn of the wait, since the
-// status refresh draws over it.
-void ShowOnBottomRow(Door& door, const std::string& notice) {
-    const uint8_t attr = PcAttr(14, 1);
-    for (int col = 1; col <= kScreenCols; ++col) {
-        const size_t k = static_cast<size_t>(col - 1);
-        door.console.PutCell(kScreenRows, col,
-                             static_cast<uint8_t>(k < notice.size() ? notice[k] : ' '), attr);
-    }
-}
-
 // The bell, and the notice for whoever reads the sysop's notices (an attached console, a
 // headless door's log).
 void Ring(Door& door, const std::string& notice) {
@@ -57,7 +45,7 @@ bool PageSysop(Door& door, const PageSysopOptions& o) {
                 Ring(door, notice);
                 nextBell += kBellEverySecs * 1000;
             }
-            ShowOnBottomRow(door, notice);
+            ShowSysopNotice(door, notice);  // put back at every turn: the status refresh draws over it
             // Asked again every second or two: a chat that ended inside one is seen at once after.
             rec.skipNewLine = 1;
             InputLine(door, {.maxLen = 1, .timeoutSecs = 1, .autoEnter = 1, .echo = 0});

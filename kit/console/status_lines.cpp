@@ -144,6 +144,8 @@ void DrawStatusLines(Door& door) {
     paint.At(25, 75);
     paint.Put(HourMinuteText(door.clock.Local()));
 
+    if (!door.statusNotice.empty() && door.clock.NowMs() < door.statusNoticeUntilMs)
+        ShowSysopNotice(door, door.statusNotice);
     EndSysopRows(door);
 }
 
@@ -178,6 +180,14 @@ void UpdateStatusLine(Door& door) {
         door.rec.helpLineShown = 0;
         DrawStatusLines(door);
     });
+}
+
+void ShowSysopNotice(Door& door, std::string_view notice) {
+    const uint8_t attr = PcAttr(14, 1);
+    for (int col = 1; col <= kScreenCols; ++col) {
+        const size_t k = static_cast<size_t>(col - 1);
+        door.console.PutCell(kScreenRows, col, static_cast<uint8_t>(k < notice.size() ? notice[k] : ' '), attr);
+    }
 }
 
 void ToggleHelpLine(Door& door) {

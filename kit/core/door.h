@@ -124,6 +124,11 @@ public:
 
     /// Chats the sysop has started in this door: PageSysop tells by it whether one began.
     int chatsHeld{0};
+    /// A line the status lines show on their bottom row, in place of it, until
+    /// statusNoticeUntilMs (monotonic): a fault the sysop at the door should see (a console
+    /// that cannot be published), which the next clear's redraw would otherwise wipe at once.
+    std::string statusNotice;
+    int64_t statusNoticeUntilMs{0};
 
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 

@@ -360,9 +360,14 @@ TEST_F(Attach, TwoDoorsOnOneNodeAreBothListedAndTheSysopChoosesWhich) {
     // A run directory that is a link planted in its place.
     std::filesystem::create_directory(dir.path() / "elsewhere");
     std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "planted");
-    DoorRun planted(second.path(), DoorOptions{{"DOOR.CFG", "/FD"}, false,
+    // With a caller's line of its own, so the door has a screen of its own for the sysop.
+    DoorRun planted(second.path(), DoorOptions{{"DOOR.CFG"}, true,
                                                {{"HNGWRK_RUN", (dir.path() / "planted").string()}}});
     ASSERT_TRUE(planted.WaitForLocal(kPrompt)) << planted.local().Text();
+    // The sysop at the door sees why on the status row (until the status lines' refresh).
+    ASSERT_TRUE(planted.WaitForLocal("console is not published")) << planted.local().Text();
+    EXPECT_EQ(planted.local().Row(25).rfind("Hingework: node 1's console is not published: ", 0), 0u)
+        << planted.local().Row(25);
     planted.TypeLocal("Q\r");
     ASSERT_EQ(planted.WaitExit(), 0);
     const std::vector<std::string> why = FileLines(second.File("HNGWRK.ERR"));

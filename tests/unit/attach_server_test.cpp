@@ -7,7 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,7 +20,9 @@
 #include "kit/console/headless_console.h"
 #include "kit/core/door.h"
 #include "kit/core/session/session.h"
+#include "tests/support/cwd_guard.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/scripted_line.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +150,40 @@ TEST(AttachServer, ASecondDoorOfANodePublishesUnderItsPidAndEachRemovesOnlyItsOw
     second.reset();
     EXPECT_TRUE(attach::ListSockets(dirFd).empty());
     ::close(dirFd);
+}
+
+// A door that cannot publish (a file planted where the run directory belongs) says why on
+// the local screen's bottom row as well as in the log, so the sysop at the door sees it.
+TEST(AttachServer, ADoorThatCannotPublishSaysWhyOnTheLocalStatusRow) {
+    test::TempDir dir;
+    test::CwdGuard inDir(dir.path());  // the error log is written in the current directory
+    test::ManualClock clock;
+    test::ScriptedLine line;
+    dir.Write("run", "planted");
+    auto recording = std::make_unique<test::RecordingConsole>();
+    test::RecordingConsole& screen = *recording;
+    AttachServer console(std::move(recording), clock);
+    Door door(clock, line, console, {}, SessionHooks());
+    const std::string run = dir.File("run");
+    door.env = [&](std::string_view name) { return name == "HNGWRK_RUN" ? run : std::string(); };
+    door.rec.nodeNumber = 4;
+    door.rec.localDisplay = -1;
+    console.Publish(door);
+    ASSERT_FALSE(console.Published());
+    const std::string text = "Hingework: node 4's console is not published";
+    std::string row;
+    for (const std::string& entry : screen.log()) {
+        unsigned r = 0, c = 0, ch = 0, attr = 0;
+        if (std::sscanf(entry.c_str(), "cell %u,%u %x %x", &r, &c, &ch, &attr) == 4 && r == 25) {
+            row += static_cast<char>(ch);
+            EXPECT_EQ(attr, 0x1eu) << "yellow on blue";
+        }
+    }
+    ASSERT_EQ(row.size(), 80u) << "the whole bottom row";
+    EXPECT_EQ(row.substr(0, text.size()), text);
+    std::ifstream log(dir.File("HNGWRK.ERR"));
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(text), std::string::npos) << logged;
 }
 
 }  // namespace

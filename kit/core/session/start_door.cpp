@@ -200,12 +200,14 @@ void StartDoor(Door& door, const StartOptions& options) {
         }
 
         Complete(door);
-        if (door.started) door.started(door);
         ChooseOutputMode(door);  // compact or exact, by the setting and the connect speed
 
         UpdateStatusLine(door);
         rec.cursorRow = ClampRow(console.CursorRow());
         rec.cursorCol = ClampCol(console.CursorCol());
+        // After the first status lines, so that what the hook tells the sysop there (a
+        // console that cannot be published) is not drawn over at once.
+        if (door.started) door.started(door);
 
         if (rec.localMode == 1) {
             DecideCallerTerminal(door, terminal);
