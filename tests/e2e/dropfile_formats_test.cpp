@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e/door_harness.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::e2e {
@@ -17,14 +18,7 @@ namespace {
 
 constexpr std::string_view kPrompt = "WHICH?(Q to quit)";
 
-std::string Fixture(std::string_view relative) {
-    std::filesystem::path p =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / std::string(relative);
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::Fixture;
 
 // Lines of a text split at CR LF or LF.
 std::vector<std::string> LinesOf(std::string_view text) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/e2e/door_harness.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace hw::e2e {
@@ -23,14 +24,7 @@ namespace {
 
 constexpr std::string_view kPrompt = "WHICH?(Q to quit)";
 
-std::string Fixture(std::string_view relative) {
-    std::filesystem::path p =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / std::string(relative);
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::Fixture;
 
 // BBSDEV.DRP for a caller on a socket inherited as descriptor 7, logging off in two hours.
 std::string BbsdevDrp(std::string_view width = "132") {

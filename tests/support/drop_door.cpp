@@ -15,17 +15,6 @@
 
 namespace hw::test {
 
-std::string Fixture(std::string_view relative) {
-    // This file sits in tests/support; the fixtures beside it in tests/fixtures.
-    std::filesystem::path p = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                              "fixtures" / std::string(relative);
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("no fixture " + p.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> SplitText(std::string_view text) {
     std::vector<std::string> out;
     std::size_t i = 0;

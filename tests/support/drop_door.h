@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "tests/support/door_rig.h"
+#include "tests/support/fixture_files.h"
 
 namespace hw::test {
-
-/// The bytes of tests/fixtures/<relative>.
-std::string Fixture(std::string_view relative);
 
 /// Lines of a text without their line ends (CR LF or LF), and back with eol after each.
 std::vector<std::string> SplitText(std::string_view text);
