@@ -1143,7 +1143,11 @@ int Run(int argc, char** argv) {
     gProgs.lhall = fs::absolute(gProgs.lhall);
     gProgs.floor = fs::absolute(gProgs.floor);
     gProgs.strace = FindProgram("strace");
-    gProgs.valgrind = FindProgram("valgrind");
+    // BENCH_VALGRIND: another valgrind to run figure 10 with (a wrapper that profiles, say).
+    if (const char* v = std::getenv("BENCH_VALGRIND"); v != nullptr && *v != '\0')
+        gProgs.valgrind = v;
+    else
+        gProgs.valgrind = FindProgram("valgrind");
     if (gDoorCpu >= ::sysconf(_SC_NPROCESSORS_ONLN) || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
         gDoorCpu = -1;  // one core, or no such core: nothing to pin
     if (gDoorCpu >= 0) {
