@@ -192,7 +192,8 @@ bool StreamLine::Fill(bool force) {
             got = true;
             taken += static_cast<std::size_t>(n);
             std::string_view bytes(buf, static_cast<std::size_t>(n));
-            if (filter_) {
+            // Bytes with nothing of telnet in them are the caller's as they are.
+            if (filter_ && !filter_->PassesThrough(bytes)) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
                 TakeIn(r.data);
                 if (!r.replies.empty()) SendRaw(r.replies);
@@ -222,16 +223,21 @@ bool StreamLine::Fill(bool force) {
 
 // The caller's data bytes into the input: late probe answers out, UTF-8 back to CP437.
 void StreamLine::TakeIn(std::string_view data) {
-    std::string filtered;
     if (lateReports_.active()) {
+        std::string filtered;
         if (clock_.NowMs() < lateReportsUntilMs_) {
             lateReports_.Filter(data, filtered);
         } else {
             lateReports_.Stop(filtered);
             filtered.append(data);
         }
-        data = filtered;
+        Decode(filtered);
+        return;
     }
+    Decode(data);
+}
+
+void StreamLine::Decode(std::string_view data) {
     if (utf8_) {
         decoder_.Decode(data, input_);
     } else {
@@ -244,17 +250,9 @@ void StreamLine::ExpectLateCursorReports(int count) {
     lateReportsUntilMs_ = clock_.NowMs() + kLateReportMs;
 }
 
-// The caller is gone: a hang-up seen before, the BBS's hang-up signal, DCD down on a line
-// with modem lines, or (when asked to look) a descriptor that reports a hang-up or error.
-bool StreamLine::Gone(bool lookAtDescriptor) {
-    if (hungUp_) return true;
-    if (HangupSignalled()) {
-        HangUp();
-        return true;
-    }
-    // Without modem lines there is nothing more to ask short of the descriptor (and no
-    // clock to read on a key's path).
-    if (!lookAtDescriptor && !modemLines_) return false;
+// DCD down on a line with modem lines, or (when asked to look) a descriptor that reports a
+// hang-up or error.
+bool StreamLine::GoneByLine(bool lookAtDescriptor) {
     // A look moments ago found the line alive; for a separate output it saw only the input.
     if (Fresh() && (sameFile_ || !lookAtDescriptor)) return false;
     if (modemLines_) {
@@ -355,17 +353,18 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
         notice_ = true;
         return WriteState::Gone;
     }
-    std::string glyphs;
+    // The bytes change on their way out only for a UTF-8 caller, and on a telnet line for a
+    // 255 in them.
+    std::string changed;
     if (utf8_) {
-        encoder_.Encode(bytes, glyphs);
-        bytes = glyphs;
+        encoder_.Encode(bytes, changed);
+        bytes = changed;
     }
-    if (speaksTelnet()) {
-        queued_ += TelnetEscape(bytes);
-    } else {
-        queued_.append(bytes);
+    if (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos) {
+        changed = TelnetEscape(bytes);
+        bytes = changed;
     }
-    return Flush();
+    return Flush(bytes);
 }
 
 // The line's own bytes (telnet negotiation and replies): raw, behind what is queued; a
@@ -373,8 +372,7 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
 void StreamLine::SendRaw(std::string_view bytes) {
     if (abandoned_ || !IsOpen()) return;
     if (queued_.size() + bytes.size() > kMaxQueuedForReplies) return;
-    queued_.append(bytes);
-    Flush();
+    Flush(bytes);
 }
 
 void StreamLine::AbandonOutput(bool callerGone) {
@@ -383,13 +381,20 @@ void StreamLine::AbandonOutput(bool callerGone) {
     if (callerGone) HangUp();
 }
 
-// Writes the queue while the line takes it: one write() for the whole of it when it can.
-// A failure drops the rest and raises the notice.
-SerialPort::WriteState StreamLine::Flush() {
+// Writes the queue and then more while the line takes them: one write() for the whole when
+// it can. With nothing queued, more is written from where it is, and only what the line did
+// not take is queued. A failure drops the rest and raises the notice.
+SerialPort::WriteState StreamLine::Flush(std::string_view more) {
+    if (!queued_.empty() && !more.empty()) {
+        queued_.append(more);
+        more = {};
+    }
+    const bool fromQueue = !queued_.empty();
+    const std::string_view out = fromQueue ? std::string_view(queued_) : more;
     std::size_t sent = 0;
     WriteState state = WriteState::Sent;
-    while (sent < queued_.size()) {
-        const ssize_t n = Put(std::string_view(queued_).substr(sent));
+    while (sent < out.size()) {
+        const ssize_t n = Put(out.substr(sent));
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;
@@ -408,8 +413,10 @@ SerialPort::WriteState StreamLine::Flush() {
     if (state == WriteState::Gone) {
         queued_.clear();
         HangUp();
-    } else {
+    } else if (fromQueue) {
         queued_.erase(0, sent);
+    } else if (sent < out.size()) {
+        queued_.assign(out.substr(sent));
     }
     return state;
 }

@@ -17,6 +17,7 @@
 #include "kit/core/clock.h"
 #include "kit/core/files.h"
 #include "kit/core/line.h"
+#include "kit/core/signals.h"
 #include "kit/serial/caller_charset.h"
 #include "kit/serial/line_settings.h"
 #include "kit/serial/telnet.h"
@@ -50,22 +51,22 @@ public:
     StreamLine(const StreamLine&) = delete;
     StreamLine& operator=(const StreamLine&) = delete;
 
-    bool IsOpen() const override { return inFd_ >= 0; }
+    bool IsOpen() const final { return inFd_ >= 0; }
     void PurgeInput() override;
-    bool DataWaiting() override;
-    bool HasBufferedInput() override { return IsOpen() && Available(); }
-    int ReadByte() override;
-    bool CarrierLost() override;
+    bool DataWaiting() final;
+    bool HasBufferedInput() final { return IsOpen() && Available(); }
+    int ReadByte() final;
+    bool CarrierLost() final;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
-    WriteState WriteNow(std::string_view bytes) override;
+    WriteState WriteNow(std::string_view bytes) final;
     int WriteFd() const override { return writeFd_; }
     int UnsentBytes() const override;
     int64_t StallLimitMs() const override { return settings_.stallLimitMs; }
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
-    int PollFd() const override { return inFd_; }
-    bool TakeCarrierNotice() override;
+    int PollFd() const final { return inFd_; }
+    bool TakeCarrierNotice() final;
     CallerTerminal Terminal() const override;
     void SetCallerUtf8(bool on) override { utf8_ = on; }
     void ExpectLateCursorReports(int count) override;
@@ -97,12 +98,25 @@ private:
     bool Fresh();
     void MarkLooked();
     void HangUp();
-    bool Gone(bool lookAtDescriptor = true);
-    WriteState Flush();
+    /// The caller is gone: a hang-up seen before, the BBS's hang-up signal, or what the line
+    /// itself says (GoneByLine). Without modem lines and not asked to look at the descriptor
+    /// there is nothing more to ask, and no clock to read on a key's path.
+    bool Gone(bool lookAtDescriptor = true) {
+        if (hungUp_) return true;
+        if (HangupSignalled()) {
+            HangUp();
+            return true;
+        }
+        if (!lookAtDescriptor && !modemLines_) return false;
+        return GoneByLine(lookAtDescriptor);
+    }
+    bool GoneByLine(bool lookAtDescriptor);
+    WriteState Flush(std::string_view more = {});
     void SendRaw(std::string_view bytes);
     ssize_t Put(std::string_view bytes);
     bool Available() const { return readPos_ < input_.size(); }
     void TakeIn(std::string_view data);
+    void Decode(std::string_view data);
 
     Clock& clock_;
     int inFd_{-1};

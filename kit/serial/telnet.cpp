@@ -61,6 +61,10 @@ std::string TelnetFilter::Opening() {
 
 TelnetFilter::Result TelnetFilter::Feed(std::string_view in) {
     Result r;
+    if (PassesThrough(in)) {
+        r.data.assign(in);
+        return r;
+    }
     for (char ch : in) {
         auto b = static_cast<unsigned char>(ch);
         if (mode_ == Mode::Watching) {

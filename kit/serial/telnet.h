@@ -50,6 +50,16 @@ public:
     /// asked for (so a second call, after a re-open of the line, sends nothing).
     std::string Opening();
     Result Feed(std::string_view in);
+    /// Whether Feed would hand in back whole as data, with no replies and no change of
+    /// state: no IAC in it (and, speaking, no CR and none just before). The common read of
+    /// a key or two then needs no Feed.
+    bool PassesThrough(std::string_view in) const {
+        if (state_ != State::Data || (mode_ == Mode::Speaking && afterCr_)) return false;
+        const bool speaking = mode_ == Mode::Speaking;
+        for (char c : in)
+            if (static_cast<unsigned char>(c) == telnet::kIac || (speaking && c == '\r')) return false;
+        return true;
+    }
 
     bool speaking() const { return mode_ == Mode::Speaking; }
     /// From the client's NAWS (0 until it sends one) and TTYPE ("" until it answers).
