@@ -8,6 +8,7 @@
 #include "kit/console/input_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +58,13 @@ private:
     int64_t secondStartMs_{0};
 };
 
+// The key code of a key: its first two bytes, NUL where it has fewer.
+void SetKeyCode(CallerRecord& rec, std::string_view key) {
+    const auto low = static_cast<uint8_t>(key.size() > 0 ? key[0] : '\0');
+    const auto high = static_cast<uint8_t>(key.size() > 1 ? key[1] : '\0');
+    rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
 struct Options {
     int16_t maxLen;
     int32_t timeoutSecs;
@@ -72,7 +80,7 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
-        ShowNodeMessages(door_);
+        LookForNodeMessages();
         rec_.lastKeyTime = seconds_.Read();
         start_ = seconds_.Continuous();
         DisplayText(
@@ -84,7 +92,7 @@ public:
             // A line from another node that came during the wait. Shown, it waited for Enter:
             // what the wait said is old, and the second may have moved on.
             const uint64_t waits = door_.clock.WaitCount();
-            ShowNodeMessages(door_);
+            LookForNodeMessages();
             if (door_.clock.WaitCount() != waits) lookAtLine_ = lookAtKeys_ = housekeepingOwed_ = true;
             if (Pass() == Outcome::Done) return;
             if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
@@ -101,6 +109,15 @@ public:
 
 private:
     enum class Outcome : uint8_t { Again, Done };
+
+    // Lines from other nodes come only with a service of the console that brought news
+    // (door.consoleNews): the look is made at the first pass and after each such service.
+    // During a chat they wait, and are looked for again after it.
+    void LookForNodeMessages() {
+        if (door_.consoleNews == newsSeen_) return;
+        if (rec_.chatActive != 1) newsSeen_ = door_.consoleNews;
+        ShowNodeMessages(door_);
+    }
 
     // The time watch, the caller's minutes and the status lines act on the clock and on what
     // a sysop key changes, never on the caller's keys (a key only moves the inactivity count
@@ -166,7 +183,7 @@ private:
             if (caller == 127) caller = 8;
             if (caller != 0) {
                 const char byte = static_cast<char>(caller);
-                KeyCode(door_, std::string_view(&byte, 1));
+                SetKeyCode(rec_, std::string_view(&byte, 1));
             }
         }
         if (rec_.carrierLost != 0 && rec_.endOnCarrierLoss == 0) {
@@ -210,7 +227,7 @@ private:
 
         if (!key.empty()) {
             rec_.lastKeyTime = now;
-            KeyCode(door_, key);
+            SetKeyCode(rec_, key);
             // A sysop key may change the caller's time or run a while (chat, the shell).
             housekeepingOwed_ = true;
             watchDueAt_ = 0;
@@ -248,7 +265,7 @@ private:
             DisplayText(door_, std::string_view(&ch, 1), {.fg = opt_.echoFg, .bg = opt_.echoBg});
         }
         rec_.inputText += ch;
-        Wrap();
+        if (rec_.cursorCol >= kScreenCols) Wrap();
     }
 
     // At the right margin the last word moves to the next line on both screens. A line
@@ -256,7 +273,6 @@ private:
     // the kit's cursor, which stops at column 80, so without a break the rest of the word
     // would overwrite that one cell.
     void Wrap() {
-        if (rec_.cursorCol < kScreenCols) return;
         std::string& line = rec_.inputText;
         size_t blank = line.rfind(' ');
         size_t cut = blank == std::string::npos ? line.size() : blank + 1;
@@ -374,7 +390,8 @@ private:
         // A stop signal that came during the pass is the next pass's to act on.
         const Woken woken =
             Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
-                                .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline});
+                                .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline,
+                                .nowMs = nowMs});
         if (woken.line) ++lineSpurious_;
         if (woken.keys) ++consoleSpurious_;
         // A wait that ended without naming a source (its deadline, a signal) may have
@@ -409,6 +426,7 @@ private:
     bool byteRead_{false}, keyRead_{false};
     int lineSpurious_{0};
     int consoleSpurious_{0};
+    uint64_t newsSeen_{UINT64_MAX};  ///< door.consoleNews at the last look for node messages
 };
 
 }  // namespace
@@ -428,12 +446,7 @@ void InputLine(Door& door, const InputLineOptions& o) {
 }
 
 void KeyCode(Door& door, std::string_view key) {
-    Guard(door, [&] {
-        // The first two bytes of the key, NUL where it has fewer.
-        const auto low = static_cast<uint8_t>(key.size() > 0 ? key[0] : '\0');
-        const auto high = static_cast<uint8_t>(key.size() > 1 ? key[1] : '\0');
-        door.rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-    });
+    Guard(door, [&] { SetKeyCode(door.rec, key); });
 }
 
 }  // namespace hw
