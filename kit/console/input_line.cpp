@@ -41,12 +41,13 @@ public:
             // Only a big step backwards is midnight; a clock set back a little is not a day.
             if (started_ && s < last_ - kSecondsPerDay / 2) ++days_;
             last_ = s;
+            continuous_ = last_ + days_ * kSecondsPerDay;
             secondStartMs_ = door_.clock.NowMs();
             started_ = true;
         }
         return s;
     }
-    int64_t Continuous() const { return last_ + days_ * kSecondsPerDay; }
+    int64_t Continuous() const { return continuous_; }
     /// Monotonic ms at which the time of day will be `ahead` whole seconds past the last read.
     int64_t MsAhead(int64_t ahead) const { return secondStartMs_ + ahead * 1000; }
 
@@ -55,6 +56,7 @@ private:
     bool started_{false};
     int32_t last_{0};
     int64_t days_{0};
+    int64_t continuous_{0};
     int64_t secondStartMs_{0};
 };
 
@@ -365,20 +367,9 @@ private:
             lookAtLine_ = lookAtKeys_ = true;
             return;
         }
-        const int32_t s = passSecond_;
-        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
-        auto consider = [&ahead](int64_t k) {
-            if (k > 0) ahead = std::min(ahead, k);
-        };
-        // "Due now" means once more in the next second.
-        consider(std::max<int64_t>(1, watchDueAt_ - seconds_.Continuous()));
-        if (opt_.timeoutSecs != 0)
-            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
-                     (seconds_.Continuous() - start_));
-
         // A wall clock a little ahead of the monotonic one must not make a deadline that has
         // already passed, or the loop would spin until the second turns.
-        int64_t deadline = std::max(seconds_.MsAhead(ahead), nowMs + 10);
+        int64_t deadline = std::max(NextActionMs(), nowMs + 10);
 
         // A descriptor that keeps reporting readiness (a hang-up, say) while passes find
         // nothing on it is left out of the next waits, which are then kept short instead.
@@ -387,11 +378,13 @@ private:
         if ((lineMuted && rec_.localMode == 0 && door_.line.PollFd() >= 0) ||
             (keysMuted && door_.console.InputFd() >= 0))
             deadline = std::min(deadline, nowMs + kMutedPollMs);
-        // A stop signal that came during the pass is the next pass's to act on.
+        // A stop signal that came during the pass is the next pass's to act on. The clock
+        // reading above holds for the wait's deadline when the console draws nothing first
+        // (a watched one may take a moment over it).
         const Woken woken =
             Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
                                 .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline,
-                                .nowMs = nowMs});
+                                .nowMs = watched_ ? -1 : nowMs});
         if (woken.line) ++lineSpurious_;
         if (woken.keys) ++consoleSpurious_;
         // A wait that ended without naming a source (its deadline, a signal) may have
@@ -400,6 +393,28 @@ private:
         const bool named = woken.line || woken.lineHangup || woken.keys;
         lookAtLine_ = !named || woken.line || woken.lineHangup || woken.hangup;
         lookAtKeys_ = !named || woken.keys || woken.hangup;
+    }
+
+    // The moment (monotonic ms) of the earliest second at which a pass would act without
+    // input. It moves only with the second, the watch's next work and whether anyone
+    // watches, so the passes of one second share it.
+    int64_t NextActionMs() {
+        const int64_t second = seconds_.Continuous();
+        if (second == nextActionFor_.second && watchDueAt_ == nextActionFor_.watchDueAt &&
+            watched_ == nextActionFor_.watched)
+            return nextActionMs_;
+        const int32_t s = passSecond_;
+        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
+        auto consider = [&ahead](int64_t k) {
+            if (k > 0) ahead = std::min(ahead, k);
+        };
+        // "Due now" means once more in the next second.
+        consider(std::max<int64_t>(1, watchDueAt_ - second));
+        if (opt_.timeoutSecs != 0)
+            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 - (second - start_));
+        nextActionFor_ = {second, watchDueAt_, watched_};
+        nextActionMs_ = seconds_.MsAhead(ahead);
+        return nextActionMs_;
     }
 
     static constexpr int kSpuriousLimit = 3;
@@ -427,6 +442,11 @@ private:
     int lineSpurious_{0};
     int consoleSpurious_{0};
     uint64_t newsSeen_{UINT64_MAX};  ///< door.consoleNews at the last look for node messages
+    struct NextActionKey {
+        int64_t second{-1}, watchDueAt{-1};
+        bool watched{false};
+    } nextActionFor_;
+    int64_t nextActionMs_{0};
 };
 
 }  // namespace
