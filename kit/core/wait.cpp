@@ -32,7 +32,8 @@ private:
 };
 
 // One poll. serviceReady: the console's service descriptor is ready (not yet handled).
-Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
+// nowMs: NowMs read moments ago, or -1.
+Woken WaitOnce(Door& door, const WaitFor& what, int64_t nowMs, bool& serviceReady) {
     int64_t deadline = what.deadlineMs;
     auto earlier = [&deadline](int64_t t) {
         if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
@@ -75,7 +76,7 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
     for (const pollfd& p : what.extra) fds.push_back(p);
 
     Woken woken;
-    const int ready = door.clock.WaitReadable(fds.all(), deadline);
+    const int ready = door.clock.WaitReadable(fds.all(), deadline, nowMs);
     if (ready <= 0) {
         for (pollfd& p : what.extra) p.revents = 0;
         return woken;
@@ -99,13 +100,16 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
 
 Woken Wait(Door& door, const WaitFor& what) {
     door.console.Present();
-    for (;;) {
+    // The caller's reading of the clock holds for the first poll only: a service takes time.
+    for (int64_t nowMs = what.nowMs;; nowMs = -1) {
         bool serviceReady = false;
-        Woken woken = WaitOnce(door, what, serviceReady);
+        Woken woken = WaitOnce(door, what, nowMs, serviceReady);
         if (!serviceReady) return woken;
         // The console's own descriptor is not something the caller waits for: it wakes the
         // caller only when it brought keys the caller asked for.
-        const bool keys = door.console.Service() && what.keys;
+        const bool news = door.console.Service();
+        if (news) ++door.consoleNews;
+        const bool keys = news && what.keys;
         woken.keys = woken.keys || keys;
         if (woken.line || woken.lineHangup || woken.keys || woken.hangup || woken.extraReady > 0)
             return woken;
