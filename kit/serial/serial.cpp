@@ -17,26 +17,16 @@ bool IsEndKey(const std::string& key) {
     return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan::kF8;
 }
 
-// Sends bytes to the caller. When the line stops taking them (a caller who stopped reading,
-// an XOFF), the door waits for room in its one wait, with the sysop's keyboard beside it:
-// the end key ends the call at once (the rest of the output is dropped and nothing more is
-// sent to the stalled line), other keys are dropped meanwhile, and the line's stall limit
-// without its unsent output shrinking counts as the caller gone. Once the end key has been
-// used, its own closing lines do not wait for a stalled line at all.
-void Send(Door& door, std::string_view bytes) {
-    if (door.outputHolds > 0) {
-        door.heldOutput.append(bytes);
-        return;
-    }
+// The rest of a write the line did not take: sent as room comes, or dropped (see Send).
+void WaitForRoom(Door& door) {
     SerialPort& line = door.line;
-    SerialPort::WriteState state = line.WriteNow(bytes);
-    if (state != SerialPort::WriteState::Stalled) return;
     if (door.endKeyUsed) {
         line.AbandonOutput(/*callerGone=*/false);
         return;
     }
     StallWatch stall(line, door.clock.NowMs());
-    while (state == SerialPort::WriteState::Stalled) {
+    for (SerialPort::WriteState state = SerialPort::WriteState::Stalled;
+         state == SerialPort::WriteState::Stalled;) {
         for (std::string key = door.console.ReadKey(); !key.empty(); key = door.console.ReadKey()) {
             if (!IsEndKey(key)) continue;
             line.AbandonOutput(/*callerGone=*/false);
@@ -53,6 +43,20 @@ void Send(Door& door, std::string_view bytes) {
         state = line.WriteNow({});
         stall.Look(door.clock.NowMs());
     }
+}
+
+// Sends bytes to the caller. When the line stops taking them (a caller who stopped reading,
+// an XOFF), the door waits for room in its one wait, with the sysop's keyboard beside it:
+// the end key ends the call at once (the rest of the output is dropped and nothing more is
+// sent to the stalled line), other keys are dropped meanwhile, and the line's stall limit
+// without its unsent output shrinking counts as the caller gone. Once the end key has been
+// used, its own closing lines do not wait for a stalled line at all.
+void Send(Door& door, std::string_view bytes) {
+    if (door.outputHolds > 0) {
+        door.heldOutput.append(bytes);
+        return;
+    }
+    if (door.line.WriteNow(bytes) == SerialPort::WriteState::Stalled) WaitForRoom(door);
 }
 
 }  // namespace

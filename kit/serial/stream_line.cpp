@@ -19,8 +19,7 @@
 namespace hw {
 namespace {
 
-// Consumed input is dropped from the buffer's front once it is at least this much and at
-// least what is left: each byte is moved about once, and a flood keeps the buffer bounded.
+// Consumed input is dropped from the buffer's front once it is at least this much.
 constexpr std::size_t kDropConsumedAt = 4096;
 
 // The most a write to a shared blocking descriptor takes at once (see StreamLine::Put).
@@ -131,32 +130,39 @@ void StreamLine::HangUp() {
     notice_ = true;
 }
 
-bool StreamLine::Fresh() {
+inline bool StreamLine::Fresh() {
     return looked_ && clock_.WaitCount() == lookWait_ && clock_.NowMs() - lookMs_ < kLookTrustMs;
 }
 
 // The descriptor has just been emptied; on a line with modem lines DCD is read at the same
 // moment, so that carrier costs one call per look rather than one per question.
-void StreamLine::MarkLooked() {
-    if (modemLines_) {
-        int bits = 0;
-        if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
-            HangUp();
-            return;
-        }
+inline void StreamLine::MarkLooked() {
+    if (modemLines_ && !CarrierDetected()) {
+        HangUp();
+        return;
     }
     looked_ = true;
     lookWait_ = clock_.WaitCount();
     lookMs_ = clock_.NowMs();
 }
 
+// DCD, read from the modem lines; up when the line will not say.
+bool StreamLine::CarrierDetected() const {
+    int bits = 0;
+    return ioctl(inFd_, TIOCMGET, &bits) != 0 || (bits & TIOCM_CAR) != 0;
+}
+
 // One read without waiting. A descriptor shared with the BBS and no copy of it is polled
 // first and read only when poll says a read will not block (a raw terminal's read then
 // returns what is there); the same poll tells whether a write would find room (see Put).
 // With nothing there, a hang-up it reports is returned as end of file.
-ssize_t StreamLine::Receive(char* buf, std::size_t size) {
+inline ssize_t StreamLine::Receive(char* buf, std::size_t size) {
     if (inSocket_) return recv(readFd_, buf, size, MSG_DONTWAIT);
     if (readNonBlocking_) return read(readFd_, buf, size);
+    return ReceiveShared(buf, size);
+}
+
+ssize_t StreamLine::ReceiveShared(char* buf, std::size_t size) {
     const bool oneFile = sameFile_ && !writeNonBlocking_ && !outSocket_;
     pollfd p{readFd_, static_cast<short>(POLLIN | POLLRDHUP | (oneFile ? POLLOUT : 0)), 0};
     if (poll(&p, 1, 0) < 0) return -1;
@@ -175,33 +181,29 @@ ssize_t StreamLine::Receive(char* buf, std::size_t size) {
 bool StreamLine::Fill(bool force) {
     if (!IsOpen() || hungUp_) return false;
     if (!force && Fresh()) return true;
-    if (readPos_ == input_.size()) {
-        input_.clear();
-        readPos_ = 0;
-    } else if (readPos_ >= kDropConsumedAt && readPos_ >= input_.size() - readPos_) {
-        input_.erase(0, readPos_);
-        readPos_ = 0;
-    }
-    char buf[4096];
     bool got = false;
     // Bounded by what is kept and by what one call reads: a storm of telnet commands adds
     // nothing to the input, and must not keep the door in here for as long as it lasts.
-    for (std::size_t taken = 0; taken < kMaxBuffered && input_.size() - readPos_ < kMaxBuffered;) {
-        ssize_t n = Receive(buf, sizeof buf);
+    for (std::size_t taken = 0; taken < kMaxBuffered && input_.size() < kMaxBuffered;) {
+        // The read lands at the input's end; the common bytes (nothing of telnet in them, no
+        // UTF-8 to decode, no late report to look for) are the caller's where they are.
+        char* const at = input_.Room(kReadSize);
+        ssize_t n = Receive(at, kReadSize);
         if (n > 0) {
             got = true;
             taken += static_cast<std::size_t>(n);
-            std::string_view bytes(buf, static_cast<std::size_t>(n));
-            // Bytes with nothing of telnet in them are the caller's as they are.
+            const std::string_view bytes(at, static_cast<std::size_t>(n));
             if (filter_ && !filter_->PassesThrough(bytes)) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
                 TakeIn(r.data);
                 if (!r.replies.empty()) SendRaw(r.replies);
                 if (hungUp_) return got;
+            } else if (lateReports_.active() || utf8_) {
+                TakeIn(std::string(bytes));  // taken out of the room its result goes to
             } else {
-                TakeIn(bytes);
+                input_.Commit(bytes.size());
             }
-            if (static_cast<std::size_t>(n) < sizeof buf) {
+            if (static_cast<std::size_t>(n) < kReadSize) {
                 MarkLooked();
                 return true;
             }
@@ -222,27 +224,37 @@ bool StreamLine::Fill(bool force) {
 }
 
 // The caller's data bytes into the input: late probe answers out, UTF-8 back to CP437.
+// data lies outside the input.
 void StreamLine::TakeIn(std::string_view data) {
+    std::string filtered;
     if (lateReports_.active()) {
-        std::string filtered;
         if (clock_.NowMs() < lateReportsUntilMs_) {
             lateReports_.Filter(data, filtered);
         } else {
             lateReports_.Stop(filtered);
             filtered.append(data);
         }
-        Decode(filtered);
-        return;
+        data = filtered;
     }
-    Decode(data);
+    if (utf8_) {
+        std::string decoded;
+        decoder_.Decode(data, decoded);
+        input_.Append(decoded);
+    } else {
+        input_.Append(data);
+    }
 }
 
-void StreamLine::Decode(std::string_view data) {
-    if (utf8_) {
-        decoder_.Decode(data, input_);
-    } else {
-        input_.append(data);
+char* StreamLine::InputBytes::MakeRoom(std::size_t n) {
+    // Consumed bytes are dropped from the front once they are many and at least what is
+    // left: each byte is moved about once, and a flood keeps the buffer bounded.
+    if (pos_ >= kDropConsumedAt && pos_ >= size()) {
+        bytes_.erase(0, pos_);
+        end_ -= pos_;
+        pos_ = 0;
     }
+    if (bytes_.size() - end_ < n) bytes_.resize(end_ + n);
+    return bytes_.data() + end_;
 }
 
 void StreamLine::ExpectLateCursorReports(int count) {
@@ -255,12 +267,9 @@ void StreamLine::ExpectLateCursorReports(int count) {
 bool StreamLine::GoneByLine(bool lookAtDescriptor) {
     // A look moments ago found the line alive; for a separate output it saw only the input.
     if (Fresh() && (sameFile_ || !lookAtDescriptor)) return false;
-    if (modemLines_) {
-        int bits = 0;
-        if (ioctl(inFd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CAR)) {
-            HangUp();
-            return true;
-        }
+    if (modemLines_ && !CarrierDetected()) {
+        HangUp();
+        return true;
     }
     if (!lookAtDescriptor) return false;
     pollfd p[2] = {{inFd_, POLLIN | POLLRDHUP, 0}, {outFd_, 0, 0}};
@@ -280,8 +289,7 @@ void StreamLine::PurgeInput() {
     if (!IsOpen()) return;
     if (isatty(inFd_)) tcflush(inFd_, TCIFLUSH);
     Fill(/*force=*/true);  // a socket or pipe is drained; telnet negotiation in it is still answered
-    input_.clear();
-    readPos_ = 0;
+    input_.Clear();
 }
 
 // A read that has just answered shows the line alive: a pty whose other end has closed
@@ -301,7 +309,7 @@ int StreamLine::ReadByte() {
     if (!IsOpen()) return -1;
     if (!Available()) Fill();
     if (!Available()) return -1;
-    return static_cast<unsigned char>(input_[readPos_++]);
+    return input_.Take();
 }
 
 bool StreamLine::CarrierLost() {
@@ -354,13 +362,19 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
         return WriteState::Gone;
     }
     // The bytes change on their way out only for a UTF-8 caller, and on a telnet line for a
-    // 255 in them.
+    // 255 in them; otherwise they go as they are.
+    if (utf8_ || (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
+        return FlushChanged(bytes);
+    return Flush(bytes);
+}
+
+SerialPort::WriteState StreamLine::FlushChanged(std::string_view bytes) {
     std::string changed;
     if (utf8_) {
         encoder_.Encode(bytes, changed);
         bytes = changed;
     }
-    if (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos) {
+    if (speaksTelnet()) {
         changed = TelnetEscape(bytes);
         bytes = changed;
     }
@@ -379,6 +393,37 @@ void StreamLine::AbandonOutput(bool callerGone) {
     abandoned_ = true;
     queued_.clear();
     if (callerGone) HangUp();
+}
+
+// One write without waiting for room. On a socket the failure must come back as EPIPE even
+// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
+// A descriptor shared with the BBS and no copy of it is written only once poll reports
+// room, and then a piece small enough for the room poll promises (a terminal reports it
+// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
+inline ssize_t StreamLine::Put(std::string_view bytes) {
+    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
+    return PutShared(bytes);
+}
+
+ssize_t StreamLine::PutShared(std::string_view bytes) {
+    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
+    // Room the last look saw, moments ago, takes one piece; then poll asks again.
+    const bool room = roomSeen_ && Fresh();
+    roomSeen_ = false;
+    if (room) return write(writeFd_, bytes.data(), piece);
+    pollfd p{writeFd_, POLLOUT, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) return -1;
+    if (ready == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (!(p.revents & POLLOUT)) {
+        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
+        return -1;
+    }
+    return write(writeFd_, bytes.data(), piece);
 }
 
 // Writes the queue and then more while the line takes them: one write() for the whole when
@@ -419,33 +464,6 @@ SerialPort::WriteState StreamLine::Flush(std::string_view more) {
         queued_.assign(out.substr(sent));
     }
     return state;
-}
-
-// One write without waiting for room. On a socket the failure must come back as EPIPE even
-// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
-// A descriptor shared with the BBS and no copy of it is written only once poll reports
-// room, and then a piece small enough for the room poll promises (a terminal reports it
-// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
-ssize_t StreamLine::Put(std::string_view bytes) {
-    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
-    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
-    // Room the last look saw, moments ago, takes one piece; then poll asks again.
-    const bool room = roomSeen_ && Fresh();
-    roomSeen_ = false;
-    if (room) return write(writeFd_, bytes.data(), piece);
-    pollfd p{writeFd_, POLLOUT, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) return -1;
-    if (ready == 0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    if (!(p.revents & POLLOUT)) {
-        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
-        return -1;
-    }
-    return write(writeFd_, bytes.data(), piece);
 }
 
 int StreamLine::UnsentBytes() const {

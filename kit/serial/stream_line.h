@@ -95,8 +95,10 @@ protected:
 private:
     bool Fill(bool force = false);
     ssize_t Receive(char* buf, std::size_t size);
+    ssize_t ReceiveShared(char* buf, std::size_t size);
     bool Fresh();
     void MarkLooked();
+    bool CarrierDetected() const;
     void HangUp();
     /// The caller is gone: a hang-up seen before, the BBS's hang-up signal, or what the line
     /// itself says (GoneByLine). Without modem lines and not asked to look at the descriptor
@@ -113,10 +115,40 @@ private:
     bool GoneByLine(bool lookAtDescriptor);
     WriteState Flush(std::string_view more = {});
     void SendRaw(std::string_view bytes);
+    WriteState FlushChanged(std::string_view bytes);
     ssize_t Put(std::string_view bytes);
-    bool Available() const { return readPos_ < input_.size(); }
+    ssize_t PutShared(std::string_view bytes);
+    bool Available() const { return !input_.empty(); }
     void TakeIn(std::string_view data);
-    void Decode(std::string_view data);
+
+    /// The most one read asks for.
+    static constexpr std::size_t kReadSize = 4096;
+
+    /// The caller's bytes read and not yet handed out, in memory a read lands in directly
+    /// (Room, then Commit): a key's byte is copied nowhere on its way to the door.
+    class InputBytes {
+    public:
+        bool empty() const { return pos_ == end_; }
+        std::size_t size() const { return end_ - pos_; }
+        unsigned char Take() { return static_cast<unsigned char>(bytes_[pos_++]); }
+        void Clear() { pos_ = end_ = 0; }
+        /// Where the next n bytes go; they count once committed.
+        char* Room(std::size_t n) {
+            if (pos_ == end_) pos_ = end_ = 0;
+            return bytes_.size() - end_ >= n ? bytes_.data() + end_ : MakeRoom(n);
+        }
+        void Commit(std::size_t n) { end_ += n; }
+        void Append(std::string_view data) {
+            data.copy(Room(data.size()), data.size());
+            Commit(data.size());
+        }
+
+    private:
+        char* MakeRoom(std::size_t n);
+        std::string bytes_;  ///< storage only: the unread bytes are [pos_, end_)
+        std::size_t pos_{0};
+        std::size_t end_{0};
+    };
 
     Clock& clock_;
     int inFd_{-1};
@@ -147,8 +179,7 @@ private:
     Utf8Decoder decoder_;
     LateReportFilter lateReports_;
     int64_t lateReportsUntilMs_{0};
-    std::string input_;
-    std::size_t readPos_{0};
+    InputBytes input_;
     std::string queued_;     ///< output the line has not taken yet, already encoded
     bool abandoned_{false};  ///< AbandonOutput: every write is dropped
 };
