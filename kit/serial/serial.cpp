@@ -18,7 +18,8 @@ bool IsEndKey(const std::string& key) {
 }
 
 // The rest of a write the line did not take: sent as room comes, or dropped (see Send).
-void WaitForRoom(Door& door) {
+// Kept out of Send, so that a write the line takes at once pays nothing for it.
+[[gnu::noinline]] void WaitForRoom(Door& door) {
     SerialPort& line = door.line;
     if (door.endKeyUsed) {
         line.AbandonOutput(/*callerGone=*/false);

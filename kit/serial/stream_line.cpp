@@ -131,7 +131,8 @@ void StreamLine::HangUp() {
 }
 
 inline bool StreamLine::Fresh() {
-    return looked_ && clock_.WaitCount() == lookWait_ && clock_.NowMs() - lookMs_ < kLookTrustMs;
+    if (!looked_ || clock_.WaitCount() != lookWait_) return false;
+    return lookTimed_ ? clock_.NowMs() - lookMs_ < kLookTrustMs : Available();
 }
 
 // The descriptor has just been emptied; on a line with modem lines DCD is read at the same
@@ -143,7 +144,10 @@ inline void StreamLine::MarkLooked() {
     }
     looked_ = true;
     lookWait_ = clock_.WaitCount();
-    lookMs_ = clock_.NowMs();
+    // A look that found nothing holds for a moment; so does one on a shared descriptor:
+    // the room for output it saw (Put) holds no longer, whatever keys it read.
+    lookTimed_ = !Available() || !readNonBlocking_;
+    if (lookTimed_) lookMs_ = clock_.NowMs();
 }
 
 // DCD, read from the modem lines; up when the line will not say.
@@ -327,6 +331,37 @@ void StreamLine::SetDtr(bool on) {
     (void)ioctl(inFd_, on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
+// One write without waiting for room. On a socket the failure must come back as EPIPE even
+// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
+// A descriptor shared with the BBS and no copy of it is written only once poll reports
+// room, and then a piece small enough for the room poll promises (a terminal reports it
+// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
+inline ssize_t StreamLine::Put(std::string_view bytes) {
+    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
+    return PutShared(bytes);
+}
+
+ssize_t StreamLine::PutShared(std::string_view bytes) {
+    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
+    // Room the last look saw, moments ago, takes one piece; then poll asks again.
+    const bool room = roomSeen_ && Fresh();
+    roomSeen_ = false;
+    if (room) return write(writeFd_, bytes.data(), piece);
+    pollfd p{writeFd_, POLLOUT, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) return -1;
+    if (ready == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (!(p.revents & POLLOUT)) {
+        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
+        return -1;
+    }
+    return write(writeFd_, bytes.data(), piece);
+}
+
 void StreamLine::Write(std::string_view bytes) {
     // The bounded wait of a line written on its own; the kit's own writes wait in the door's
     // one wait instead (SerialWrite), where the sysop's end key is heard during a stall.
@@ -365,6 +400,13 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     // 255 in them; otherwise they go as they are.
     if (utf8_ || (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
         return FlushChanged(bytes);
+    // The common write: nothing queued ahead, and the line takes the bytes whole. Otherwise
+    // Flush sends what is left (a failure it meets again, and answers).
+    if (queued_.empty() && !bytes.empty()) {
+        const ssize_t n = Put(bytes);
+        if (n == static_cast<ssize_t>(bytes.size())) return WriteState::Sent;
+        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
     return Flush(bytes);
 }
 
@@ -393,37 +435,6 @@ void StreamLine::AbandonOutput(bool callerGone) {
     abandoned_ = true;
     queued_.clear();
     if (callerGone) HangUp();
-}
-
-// One write without waiting for room. On a socket the failure must come back as EPIPE even
-// where SIGPIPE is not handled, and MSG_DONTWAIT keeps the shared file flags as they are.
-// A descriptor shared with the BBS and no copy of it is written only once poll reports
-// room, and then a piece small enough for the room poll promises (a terminal reports it
-// with under 256 bytes queued, a pipe with a page free), so the blocking write returns.
-inline ssize_t StreamLine::Put(std::string_view bytes) {
-    if (outSocket_) return send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (writeNonBlocking_) return write(writeFd_, bytes.data(), bytes.size());
-    return PutShared(bytes);
-}
-
-ssize_t StreamLine::PutShared(std::string_view bytes) {
-    const std::size_t piece = std::min(bytes.size(), kSharedWritePiece);
-    // Room the last look saw, moments ago, takes one piece; then poll asks again.
-    const bool room = roomSeen_ && Fresh();
-    roomSeen_ = false;
-    if (room) return write(writeFd_, bytes.data(), piece);
-    pollfd p{writeFd_, POLLOUT, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) return -1;
-    if (ready == 0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    if (!(p.revents & POLLOUT)) {
-        errno = EPIPE;  // a hang-up or error and no room: the other end is gone
-        return -1;
-    }
-    return write(writeFd_, bytes.data(), piece);
 }
 
 // Writes the queue and then more while the line takes them: one write() for the whole when

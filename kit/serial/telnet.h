@@ -54,10 +54,15 @@ public:
     /// state: no IAC in it (and, speaking, no CR and none just before). The common read of
     /// a key or two then needs no Feed.
     bool PassesThrough(std::string_view in) const {
-        if (state_ != State::Data || (mode_ == Mode::Speaking && afterCr_)) return false;
-        const bool speaking = mode_ == Mode::Speaking;
+        if (state_ != State::Data) return false;
+        if (mode_ == Mode::Watching) {
+            for (char c : in)
+                if (static_cast<unsigned char>(c) == telnet::kIac) return false;
+            return true;
+        }
+        if (afterCr_) return false;
         for (char c : in)
-            if (static_cast<unsigned char>(c) == telnet::kIac || (speaking && c == '\r')) return false;
+            if (static_cast<unsigned char>(c) == telnet::kIac || c == '\r') return false;
         return true;
     }
 

@@ -323,6 +323,34 @@ TEST(SerialLine, KeyAfterALookIsReadAfterTheNextWaitOrAMoment) {
     }
 }
 
+// A look that read keys holds while they last, however long the door takes over them: what
+// came behind them (another key, the caller's hang-up) is heard once they are taken, at once.
+TEST(SerialLine, KeysALookReadAreTakenBeforeWhatCameBehindThem) {
+    test::ManualClock clock;
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    DescriptorLine line(clock, sv[0], sv[0]);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    ASSERT_EQ(::write(sv[1], "ab", 2), 2);
+    ASSERT_TRUE(Readable(sv[0], 2000));
+    EXPECT_FALSE(line.CarrierLost());  // the look: both keys read
+    ASSERT_EQ(::write(sv[1], "c", 1), 1);
+    ::close(sv[1]);  // the caller hangs up behind them
+    ASSERT_TRUE(Readable(sv[0], 2000));
+    clock.Advance(StreamLine::kLookTrustMs * 10);
+    for (const char key : "ab"sv) {
+        EXPECT_FALSE(line.CarrierLost());
+        EXPECT_TRUE(line.DataWaiting());
+        EXPECT_EQ(line.ReadByte(), key);
+    }
+    EXPECT_FALSE(line.CarrierLost()) << "the key behind them is still to come";
+    EXPECT_EQ(line.ReadByte(), 'c');
+    EXPECT_TRUE(line.CarrierLost());
+    EXPECT_TRUE(line.TakeCarrierNotice());
+    ::close(sv[0]);
+}
+
 TEST(SerialLine, PipesEndAtEndOfFileAndABrokenPipeDoesNotKillTheDoor) {
     InstallSignalHandlers();
     test::ManualClock clock;
