@@ -5,40 +5,20 @@
 
 namespace hw {
 
-namespace {
-constexpr uint8_t kCan = 0x18, kSub = 0x1a;  // cancel an escape sequence
-}  // namespace
-
+// Every byte below 0x80 goes as it is, so escape sequences and controls pass whole, a run of
+// them at a time; a byte above 127 (which inside a sequence can only break it, and the
+// terminal ends it there too) is its PC glyph's UTF-8.
 void Utf8Encoder::Encode(std::string_view in, std::string& out) {
     out.reserve(out.size() + in.size() + in.size() / 2);
-    for (char ch : in) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b < 0x80 || state_ != State::Text) {
-            // Escape sequences and controls go as they are; a byte above 127 can only break
-            // a sequence, which the terminal ends there too.
-            if (b >= 0x80) {
-                state_ = State::Text;
-                out += Cp437ToUtf8(b);
-                continue;
-            }
-            out += ch;
-            switch (state_) {
-                case State::Text:
-                    if (b == kEsc) state_ = State::Escape;
-                    break;
-                case State::Escape:
-                    if (b == '[') state_ = State::Csi;
-                    else if (b < 0x20 || b > 0x2f) state_ = State::Text;  // intermediates stay
-                    break;
-                case State::Csi:
-                    if (b == kEsc) state_ = State::Escape;
-                    else if (b == kCan || b == kSub || (b >= 0x40 && b <= 0x7e)) state_ = State::Text;
-                    break;
-            }
-            continue;
-        }
-        out += Cp437ToUtf8(b);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto b = static_cast<uint8_t>(in[i]);
+        if (b < 0x80) continue;
+        out.append(in.substr(run, i - run));
+        out.append(Cp437ToUtf8(b));
+        run = i + 1;
     }
+    out.append(in.substr(run));
 }
 
 void Utf8Decoder::Take(uint8_t b, std::string& out) {
@@ -64,7 +44,17 @@ void Utf8Decoder::Take(uint8_t b, std::string& out) {
 }
 
 void Utf8Decoder::Decode(std::string_view in, std::string& out) {
-    for (char ch : in) Take(static_cast<uint8_t>(ch), out);
+    // Outside a sequence ASCII is itself: a run of it goes in one append.
+    std::size_t i = 0;
+    while (i < in.size()) {
+        if (!open_) {
+            const std::size_t from = i;
+            while (i < in.size() && static_cast<uint8_t>(in[i]) < 0x80) ++i;
+            out.append(in.substr(from, i - from));
+            if (i == in.size()) return;
+        }
+        Take(static_cast<uint8_t>(in[i++]), out);
+    }
 }
 
 namespace {

@@ -14,14 +14,11 @@
 namespace hw {
 
 /// CP437 to UTF-8 at the line's write. ESC [ ... final byte (and ESC with one more byte)
-/// pass unchanged, as do controls below 0x20 and DEL; 0x20-0x7E are ASCII already.
+/// pass unchanged, as do controls below 0x20 and DEL; 0x20-0x7E are ASCII already. Each byte
+/// stands for itself, so a write split anywhere encodes as the whole does.
 class Utf8Encoder {
 public:
     void Encode(std::string_view in, std::string& out);
-
-private:
-    enum class State : uint8_t { Text, Escape, Csi };
-    State state_{State::Text};
 };
 
 /// UTF-8 to CP437 at the line's read. A character outside CP437, one whose PC glyph is a

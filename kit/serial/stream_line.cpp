@@ -399,7 +399,7 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     // The bytes change on their way out only for a UTF-8 caller, and on a telnet line for a
     // 255 in them; otherwise they go as they are.
     if (utf8_ || (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
-        return FlushChanged(bytes);
+        bytes = Changed(bytes);
     // The common write: nothing queued ahead, and the line takes the bytes whole. Otherwise
     // Flush sends what is left (a failure it meets again, and answers).
     if (queued_.empty() && !bytes.empty()) {
@@ -410,17 +410,16 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     return Flush(bytes);
 }
 
-SerialPort::WriteState StreamLine::FlushChanged(std::string_view bytes) {
-    std::string changed;
+// The bytes as the caller is to get them: UTF-8, or with each 255 doubled on a telnet line
+// (UTF-8 holds no 255). In the line's own buffer, kept from write to write.
+std::string_view StreamLine::Changed(std::string_view bytes) {
+    changed_.clear();
     if (utf8_) {
-        encoder_.Encode(bytes, changed);
-        bytes = changed;
+        encoder_.Encode(bytes, changed_);
+    } else {
+        changed_ = TelnetEscape(bytes);
     }
-    if (speaksTelnet()) {
-        changed = TelnetEscape(bytes);
-        bytes = changed;
-    }
-    return Flush(bytes);
+    return changed_;
 }
 
 // The line's own bytes (telnet negotiation and replies): raw, behind what is queued; a

@@ -117,7 +117,7 @@ private:
     bool GoneByLine(bool lookAtDescriptor);
     WriteState Flush(std::string_view more = {});
     void SendRaw(std::string_view bytes);
-    WriteState FlushChanged(std::string_view bytes);
+    std::string_view Changed(std::string_view bytes);
     ssize_t Put(std::string_view bytes);
     ssize_t PutShared(std::string_view bytes);
     bool Available() const { return !input_.empty(); }
@@ -184,6 +184,7 @@ private:
     int64_t lateReportsUntilMs_{0};
     InputBytes input_;
     std::string queued_;     ///< output the line has not taken yet, already encoded
+    std::string changed_;    ///< a write's bytes as encoded for the caller (Changed)
     bool abandoned_{false};  ///< AbandonOutput: every write is dropped
 };
 
