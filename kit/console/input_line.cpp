@@ -125,14 +125,13 @@ private:
     // a sysop key changes, never on the caller's keys (a key only moves the inactivity count
     // back): they run at the first pass, in the first pass of each new second and after a
     // sysop key, and the watch only from the second it next has work (SecondsUntilWatchDue)
-    // on. Between those the pass only puts the local cursor back, as the watch does. Returns
-    // the pass's second of the day.
+    // on. Between those the local cursor is where the kit's is: the echo, the backspace
+    // and the wrap put it there, and what else moves it (a sysop key, a line from another
+    // node, the status lines) owes housekeeping, which puts it back as the watch does.
+    // Returns the pass's second of the day.
     int32_t Housekeeping() {
         int32_t now = seconds_.Read();
-        if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) {
-            door_.console.SetCursor(rec_.cursorRow, rec_.cursorCol);
-            return now;
-        }
+        if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) return now;
         housekeepingOwed_ = false;
         housekeptSecond_ = seconds_.Continuous();
         // Nobody sees the status lines of an unwatched console, so there is no 30-second
