@@ -869,9 +869,15 @@ std::optional<double> InstructionsPerKey(Kind kind, std::vector<std::string> env
     auto count = [&](int keys) -> int64_t {
         fs::path dir = RunDir(std::string("cachegrind-") + Name(kind));
         fs::path log = gRoot / (std::string("cachegrind-") + Name(kind) + ".log");
-        auto line = CallerEnd::Pty();
+        // BENCH_KEY_LINE: the line of these runs, a pty by name unless "tcp" (a socket
+        // handed over) or "fd" (the pty's slave handed over).
+        const char* which = std::getenv("BENCH_KEY_LINE");
+        const std::string lineKind = which ? which : "";
+        int side = -1;
+        auto line = lineKind == "tcp" ? CallerEnd::Tcp(side) : CallerEnd::Pty();
+        if (lineKind == "fd") side = ::open(line->slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         {
-            Door door(kind, dir, *line, -1,
+            Door door(kind, dir, *line, side,
                       {gProgs.valgrind, "--tool=cachegrind", "--cache-sim=no",
                        "--cachegrind-out-file=/dev/null", "--log-file=" + log.string()},
                       env);

@@ -503,10 +503,4 @@ CallerTerminal StreamLine::Terminal() const {
     return t;
 }
 
-bool StreamLine::TakeCarrierNotice() {
-    bool raised = notice_;
-    notice_ = false;
-    return raised;
-}
-
 }  // namespace hw

@@ -68,7 +68,11 @@ public:
     void AbandonOutput(bool callerGone) override;
     /// Readable when input (or a hang-up) is waiting on the line, or a hang-up signal came.
     int PollFd() const final { return inFd_; }
-    bool TakeCarrierNotice() final;
+    bool TakeCarrierNotice() final {
+        const bool raised = notice_;
+        notice_ = false;
+        return raised;
+    }
     CallerTerminal Terminal() const override;
     void SetCallerUtf8(bool on) override { utf8_ = on; }
     void ExpectLateCursorReports(int count) override;

@@ -2,7 +2,8 @@
 // filter (speaking and watching) and the UTF-8 charset both ways. Besides crashes and
 // undefined behaviour it stops on a stream that comes out differently when it arrives in two
 // reads instead of one, on a reply that is not a whole option answer, on more data out than
-// came in, and on escaped data without a CR that does not come back as it was.
+// came in, on escaped data without a CR that does not come back as it was, and on a read the
+// filter lets through whole that its byte rules would have changed.
 //
 // Input: [split point in 256ths] [bytes].
 #include <cstddef>
@@ -65,6 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (watched.data != first.data + watchedSecond.data || watched.replies != first.replies + watchedSecond.replies)
         hw::fuzz::Fail("a split read is watched differently");
     if (!watchWhole.speaking() && !watched.replies.empty()) hw::fuzz::Fail("a reply while only watching");
+
+    // A read the filter lets pass whole is what the byte rules make of it: behind an IAC NOP
+    // (dropped when speaking, two data bytes when watching) every byte goes through them.
+    for (const auto mode : {hw::TelnetFilter::Mode::Speaking, hw::TelnetFilter::Mode::Watching}) {
+        if (!hw::TelnetFilter(mode).PassesThrough(bytes)) continue;
+        const std::string nop = "\xff\xf1";
+        const hw::TelnetFilter::Result r = hw::TelnetFilter(mode).Feed(std::string(bytes) + nop);
+        const std::string want = std::string(bytes) + (mode == hw::TelnetFilter::Mode::Watching ? nop : "");
+        if (r.data != want || !r.replies.empty()) hw::fuzz::Fail("a read let through whole differs from its bytes' rules");
+    }
 
     std::string decodedWhole, decodedPieces, encodedWhole, encodedPieces;
     hw::Utf8Decoder d1, d2;
