@@ -253,7 +253,8 @@ char* StreamLine::InputBytes::MakeRoom(std::size_t n) {
     // Consumed bytes are dropped from the front once they are many and at least what is
     // left: each byte is moved about once, and a flood keeps the buffer bounded.
     if (pos_ >= kDropConsumedAt && pos_ >= size()) {
-        bytes_.erase(0, pos_);
+        std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(end_), bytes_.begin());
         end_ -= pos_;
         pos_ = 0;
     }
