@@ -144,9 +144,10 @@ inline void StreamLine::MarkLooked() {
     }
     looked_ = true;
     lookWait_ = clock_.WaitCount();
-    // A look that found nothing holds for a moment; so does one on a shared descriptor:
-    // the room for output it saw (Put) holds no longer, whatever keys it read.
-    lookTimed_ = !Available() || !readNonBlocking_;
+    // A look that found nothing holds for a moment. So does one whose DCD (Gone) or whose
+    // room for output on a shared descriptor (Put) is asked for after its keys are taken:
+    // those hold no longer, whatever keys it read.
+    lookTimed_ = !Available() || modemLines_ || !readNonBlocking_;
     if (lookTimed_) lookMs_ = clock_.NowMs();
 }
 
