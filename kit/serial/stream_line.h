@@ -41,11 +41,12 @@ public:
     static constexpr std::size_t kMaxQueuedForReplies = 64 * 1024;
     /// How long what one look at the input found (nothing more waiting, carrier up) is
     /// trusted when no wait has been made since: the passes of the door's loop between two
-    /// waits then ask the descriptor nothing. Without modem lines and on a descriptor of its
-    /// own, a look that read keys is trusted while they last instead, with no clock to read
-    /// on a key's way: what came after them (more keys, the hang-up) is heard once they are
-    /// taken. A caller's next key wakes the wait at once; a loop that never waits (a file
-    /// shown to the end) sees a key this much later.
+    /// waits then ask the descriptor nothing. Without modem lines, and where a read needs no
+    /// poll first (a socket, the line's own copy of a terminal or pipe), a look that read
+    /// keys is trusted while they last instead, with no clock to read on a key's way: what
+    /// came after them (more keys, the hang-up) is heard once they are taken. A caller's
+    /// next key wakes the wait at once; a loop that never waits (a file shown to the end)
+    /// sees a key this much later.
     static constexpr int64_t kLookTrustMs = 20;
 
     /// The clock is used for the bounded waits of a write.
