@@ -6,12 +6,26 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "kit/core/cp437.h"
 
 namespace hw {
+
+/// Whether every byte is below 0x80: ASCII, which both ways stays as it is. Eight bytes at
+/// a time: a colour echo is a couple of dozen.
+inline bool IsAscii(std::string_view bytes) {
+    std::size_t i = 0;
+    for (uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080u) return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<uint8_t>(bytes[i]) >= 0x80) return false;
+    return true;
+}
 
 /// CP437 to UTF-8 at the line's write. ESC [ ... final byte (and ESC with one more byte)
 /// pass unchanged, as do controls below 0x20 and DEL; 0x20-0x7E are ASCII already. Each byte
@@ -27,6 +41,8 @@ public:
 class Utf8Decoder {
 public:
     void Decode(std::string_view in, std::string& out);
+    /// Whether Decode would hand in back as it is: ASCII, with no sequence under way.
+    bool PassesThrough(std::string_view in) const { return !open_ && IsAscii(in); }
 
 private:
     void Take(uint8_t b, std::string& out);

@@ -203,7 +203,7 @@ bool StreamLine::Fill(bool force) {
                 TakeIn(r.data);
                 if (!r.replies.empty()) SendRaw(r.replies);
                 if (hungUp_) return got;
-            } else if (lateReports_.active() || utf8_) {
+            } else if (lateReports_.active() || (utf8_ && !decoder_.PassesThrough(bytes))) {
                 TakeIn(std::string(bytes));  // taken out of the room its result goes to
             } else {
                 input_.Commit(bytes.size());
@@ -398,9 +398,10 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
         notice_ = true;
         return WriteState::Gone;
     }
-    // The bytes change on their way out only for a UTF-8 caller, and on a telnet line for a
-    // 255 in them; otherwise they go as they are.
-    if (utf8_ || (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
+    // The bytes change on their way out only above 127 for a UTF-8 caller, and on a telnet
+    // line for a 255 in them; otherwise they go as they are.
+    if ((utf8_ && !IsAscii(bytes)) ||
+        (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
         bytes = Changed(bytes);
     // The common write: nothing queued ahead, and the line takes the bytes whole. Otherwise
     // Flush sends what is left (a failure it meets again, and answers).

@@ -15,6 +15,19 @@ std::string InPieces(std::string_view in, std::size_t piece, Step step) {
     return out;
 }
 
+// A byte above 127 anywhere, in a whole word of eight or in the bytes after the last one.
+TEST(Utf8Encoder, AsciiIsEveryByteBelow128WhereverTheOtherOneIs) {
+    EXPECT_TRUE(IsAscii(""));
+    EXPECT_TRUE(IsAscii("\x1b[0;1;37;40mab\x7f\r\n z"));
+    const std::string ascii(27, 'a');
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string text = ascii;
+        text[at] = '\x80';
+        EXPECT_FALSE(IsAscii(text)) << "at " << at;
+        EXPECT_TRUE(IsAscii(std::string_view(text).substr(0, at)));
+    }
+}
+
 TEST(Utf8Encoder, GlyphsAsUtf8EscapesAndControlsAsTheyAre) {
     struct Case {
         std::string_view name, in, out;
