@@ -108,6 +108,10 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
             writeNonBlocking_ = true;
         }
     }
+    // A look is trusted while the keys it read last (see kLookTrustMs) where neither DCD
+    // (Gone) nor the room for output a shared descriptor's poll saw (Put) is asked for after
+    // them: those hold only for a moment, whatever keys it read.
+    keysHoldLook_ = readNonBlocking_ && !modemLines_;
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
 
@@ -144,10 +148,8 @@ inline void StreamLine::MarkLooked() {
     }
     looked_ = true;
     lookWait_ = clock_.WaitCount();
-    // A look that found nothing holds for a moment. So does one whose DCD (Gone) or whose
-    // room for output on a shared descriptor (Put) is asked for after its keys are taken:
-    // those hold no longer, whatever keys it read.
-    lookTimed_ = !Available() || modemLines_ || !readNonBlocking_;
+    // A look that found nothing holds for a moment.
+    lookTimed_ = !keysHoldLook_ || !Available();
     if (lookTimed_) lookMs_ = clock_.NowMs();
 }
 

@@ -170,6 +170,7 @@ private:
     bool looked_{false};  ///< the last look emptied the descriptor and found carrier up
     bool roomSeen_{false};  ///< that look saw room for output on a shared descriptor
     uint64_t lookWait_{0};
+    bool keysHoldLook_{false};  ///< a look that read keys is trusted while they last
     bool lookTimed_{false};  ///< the look is trusted until lookMs_ + kLookTrustMs, not while its keys last
     int64_t lookMs_{0};
     bool outSocket_{false};
