@@ -185,11 +185,14 @@ private:
         // line may have news: not after a wait that woke for the sysop's keys alone.
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
-        if (rec_.localMode == 0 && lookAtLine && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
+        // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
+        // SerialReadByte would be the same calls with a guard of their own.
+        if (rec_.localMode == 0 && lookAtLine && door_.line.CarrierLost()) HandleCarrierLoss(door_);
 
         int caller = 0;
         if (rec_.localMode == 0 && lookAtLine) {
-            caller = SerialReadByte(door_) & 0xFF;
+            const int byte = door_.line.ReadByte();
+            caller = byte < 0 ? 0 : byte & 0xFF;
             byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
