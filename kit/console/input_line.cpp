@@ -185,13 +185,12 @@ private:
         // line may have news: not after a wait that woke for the sysop's keys alone.
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
-        // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
-        // SerialReadByte would be the same calls with a guard of their own.
-        if (rec_.localMode == 0 && lookAtLine && door_.line.CarrierLost()) HandleCarrierLoss(door_);
-
         int caller = 0;
         if (rec_.localMode == 0 && lookAtLine) {
-            const int byte = door_.line.ReadByte();
+            // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
+            // SerialReadByte would be the same calls with a guard of their own.
+            if (door_.line.CarrierLost()) HandleCarrierLoss(door_);
+            const int byte = rec_.localMode == 0 ? door_.line.ReadByte() : -1;
             caller = byte < 0 ? 0 : byte & 0xFF;
             byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
@@ -207,7 +206,8 @@ private:
             return Outcome::Done;
         }
 
-        const std::string key = lookAtKeys ? door_.console.ReadKey() : std::string();
+        std::string key;
+        if (lookAtKeys) key = door_.console.ReadKey();
         keyRead_ = !key.empty();
         // An extended key (NUL + scan code) counts as the control character 0 here.
         const int local = key.empty() ? -1 : static_cast<uint8_t>(key.size() == 1 ? key[0] : 0);
