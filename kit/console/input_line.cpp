@@ -110,8 +110,11 @@ public:
             if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
             // A key of the console may have more behind it, and the line may hold bytes it
             // has read already (this pass's, or those of a sysop key's own input): another
-            // pass. Otherwise the wait says what there is.
-            if (keyRead_ || (rec_.localMode == 0 && door_.line.HasBufferedInput())) {
+            // pass. Otherwise the wait says what there is. Only a sysop key reads the line
+            // after the pass's own look, and it makes another pass anyway.
+            const bool lineHoldsMore =
+                rec_.localMode == 0 && (lineLooked_ ? lineHoldsMore_ : door_.line.HasBufferedInput());
+            if (keyRead_ || lineHoldsMore) {
                 lookAtLine_ = lookAtKeys_ = true;
                 continue;
             }
@@ -186,12 +189,21 @@ private:
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
         int caller = 0;
+        lineLooked_ = false;
         if (rec_.localMode == 0 && lookAtLine) {
             // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
             // SerialReadByte would be the same calls with a guard of their own.
-            if (door_.line.CarrierLost()) HandleCarrierLoss(door_);
-            const int byte = rec_.localMode == 0 ? door_.line.ReadByte() : -1;
-            caller = byte < 0 ? 0 : byte & 0xFF;
+            SerialPort::InputLook look = door_.line.LookForInput();
+            if (look.carrierLost) {
+                HandleCarrierLoss(door_);
+                if (rec_.localMode == 0) {
+                    look.byte = door_.line.ReadByte();
+                    look.more = door_.line.HasBufferedInput();
+                }
+            }
+            lineLooked_ = rec_.localMode == 0;
+            lineHoldsMore_ = look.more;
+            caller = look.byte < 0 ? 0 : look.byte & 0xFF;
             byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
@@ -458,6 +470,8 @@ private:
     // What the next pass looks at, and what this one found.
     bool lookAtLine_{true}, lookAtKeys_{true};
     bool byteRead_{false}, keyRead_{false};
+    bool lineLooked_{false};     ///< this pass looked at the line (and is still on it)
+    bool lineHoldsMore_{false};  ///< what that look left in the line's buffer
     int lineSpurious_{0};
     int consoleSpurious_{0};
     uint64_t newsSeen_{UINT64_MAX};  ///< door.consoleNews at the last look for node messages
