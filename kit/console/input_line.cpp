@@ -92,6 +92,8 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
+        // Room for a row of answer at once: the answer does not grow its memory key by key.
+        rec_.inputText.reserve(std::min<size_t>(Limit(), kScreenCols));
         LookForNodeMessages();
         rec_.lastKeyTime = seconds_.Read(door_.clock.NowMs());
         start_ = seconds_.Continuous();
