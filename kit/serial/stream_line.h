@@ -61,6 +61,7 @@ public:
     bool HasBufferedInput() final { return IsOpen() && Available(); }
     int ReadByte() final;
     bool CarrierLost() final;
+    InputLook LookForInput() final;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) final;
