@@ -133,6 +133,12 @@ void AttachServer::Write(std::string_view bytes) {
     if (!watchers_.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs) Present();
 }
 
+void AttachServer::WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+    inner_->WriteAt(row, col, bytes, attr);
+    if (!bytes.empty() && !watchers_.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs)
+        Present();
+}
+
 void AttachServer::Bell() {
     inner_->Bell();
     ++bells_;

@@ -52,6 +52,9 @@ public:
 
     void Write(std::string_view bytes) override;
     void NewLine() override { inner_->NewLine(); }
+    /// The inner console's piece, then a frame as Write would make one (the attribute is
+    /// not part of a frame).
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override;
     void SetCursor(int row, int col) override { inner_->SetCursor(row, col); }
     int CursorRow() const override { return inner_->CursorRow(); }
     int CursorCol() const override { return inner_->CursorCol(); }

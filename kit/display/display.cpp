@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "kit/console/status_lines.h"
@@ -27,6 +26,13 @@ constexpr std::array<std::string_view, 16> kFgParts = {
     "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
 constexpr std::array<std::string_view, 8> kBgParts = {"40m", "44m", "42m", "46m",
                                                       "41m", "45m", "43m", "47m"};
+// Every part of a kind has one length, so a piece copies them without a call.
+constexpr size_t kFgPartSize = 6, kBgPartSize = 3;
+constexpr size_t kColourSize = 1 + kFgPartSize + kBgPartSize;
+static_assert(std::all_of(kFgParts.begin(), kFgParts.end(),
+                          [](std::string_view p) { return p.size() == kFgPartSize; }));
+static_assert(std::all_of(kBgParts.begin(), kBgParts.end(),
+                          [](std::string_view p) { return p.size() == kBgPartSize; }));
 
 std::string_view ForegroundPart(const Door& door, int16_t fg) {
     if (!door.rec.ansiMode) return kFgParts[15];
@@ -45,26 +51,85 @@ void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
     out += BackgroundPart(door, bg);
 }
 
-// The few bytes ahead of a piece's text (the cursor move and the colour), built on the stack
-// and appended in one go.
-class ShortText {
+// The exact bytes of one piece of output, built in one go: on the stack when they are few
+// (a key's echo is 22 bytes), else in one buffer that keeps its room between calls, since
+// the writer is never entered again while it builds and sends (a send that waits for a
+// stalled line writes nothing else). The room is asked for up front: most is the longest
+// the piece can be.
+class PieceBytes {
 public:
-    void Put(char c) { buf_[size_++] = c; }
+    explicit PieceBytes(size_t most)
+        : begin_(most <= kOnStack ? stack_.data() : Room(most)), end_(begin_) {}
+    PieceBytes(const PieceBytes&) = delete;
+    PieceBytes& operator=(const PieceBytes&) = delete;
+
+    // Each routine writes through a local pointer and stores the end once: a store of a char
+    // may alias anything, the end member too, which would be read back after every byte.
+    /// ESC "[row;colf", for a row and column of 1-99 (the writer clamps them to the screen).
+    void PutCursorMove(int row, int col) {
+        char* p = end_;
+        *p++ = kEsc;
+        *p++ = '[';
+        p = PutRowOrColumn(p, row);
+        *p++ = ';';
+        p = PutRowOrColumn(p, col);
+        *p++ = 'f';
+        end_ = p;
+    }
+    /// The colour sequence from its two parts, whose lengths are fixed: copied without a call.
+    void PutColour(std::string_view fgPart, std::string_view bgPart) {
+        char* p = end_;
+        *p = kEsc;
+        std::memcpy(p + 1, fgPart.data(), kFgPartSize);
+        std::memcpy(p + 1 + kFgPartSize, bgPart.data(), kBgPartSize);
+        end_ = p + kColourSize;
+    }
     void Put(std::string_view s) {
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
-        size_ += s.size();
+        char* p = end_;
+        if (s.size() == 1) {  // a key's echo: no call to copy one byte
+            *p = s[0];
+        } else {
+            std::memcpy(p, s.data(), s.size());
+        }
+        end_ = p + s.size();
     }
-    void PutNumber(int n) {
-        const auto [end, ec] = std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n);
-        size_ = static_cast<size_t>(end - buf_.data());
+    void PutReset() {
+        std::memcpy(end_, kColourReset.data(), kColourReset.size());
+        end_ += kColourReset.size();
     }
-    size_t size() const { return size_; }
-    std::string_view view() const { return {buf_.data(), size_}; }
+    size_t size() const { return static_cast<size_t>(end_ - begin_); }
+    std::string_view view() const { return {begin_, size()}; }
 
 private:
-    std::array<char, 40> buf_;  // ESC[row;colf with rows and columns clamped, then 10 colour bytes
-    size_t size_{0};
+    static char* PutRowOrColumn(char* p, int n) {
+        const char* const digits = &kTwoDigits[static_cast<size_t>(2 * n)];
+        if (n >= 10) *p++ = digits[0];
+        *p++ = digits[1];
+        return p;
+    }
+    // The numbers 00-99 as two digits each: a row or column without a division.
+    static constexpr std::array<char, 200> kTwoDigits = [] {
+        std::array<char, 200> d{};
+        for (size_t n = 0; n < 100; ++n) {
+            d[2 * n] = static_cast<char>('0' + n / 10);
+            d[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+        return d;
+    }();
+    static constexpr size_t kOnStack = 256;
+    static char* Room(size_t most) {
+        static std::string room;
+        if (room.size() < most) room.resize(most);
+        return room.data();
+    }
+
+    std::array<char, kOnStack> stack_;
+    char* const begin_;
+    char* end_;
 };
+
+// ESC "[r;cf": at most 8 bytes for the clamped row and column.
+constexpr size_t kCursorMoveMost = 8;
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
 int MarkerColor(char c) {
@@ -174,7 +239,7 @@ bool Printable(std::string_view text) {
 // leading colour only when the caller's screen needs them, the closing reset left out
 // while the kit still knows the colour. w starts with its colour lead (none when the
 // caller takes no colour).
-std::string CompactForm(Door& door, const std::string& w, const std::string& lead,
+std::string CompactForm(Door& door, std::string_view w, const std::string& lead,
                         std::string_view text, std::string_view plain) {
     const CallerRecord& r = door.rec;
     std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
@@ -185,7 +250,7 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     bool clean = Printable(text);
     if (r.ansiMode) {
         out += ColourTo(door, lead);
-        out.append(w, lead.size());
+        out += w.substr(lead.size());
     } else {
         out += SettleColour(door);
         out += plain;
@@ -196,18 +261,107 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     return out;
 }
 
-// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
-void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, int16_t fg,
-                     int16_t bg, int16_t blink, int16_t beep, int16_t row, int16_t col,
-                     int16_t newline, int16_t centre, int16_t caseMode, int16_t codes) {
+// One piece's output once its text is worked out: text as the call gives it (its case
+// converted), plain what of it takes cells, w the coloured text (built only for colour
+// codes, blink or compact output; empty otherwise). It goes to the caller in one write and
+// to the local screen in one step.
+void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
+                std::string_view plain, std::string_view w) {
     CallerRecord& r = door.rec;
-    if (row != 0) r.cursorRow = row;
-    if (col != 0) r.cursorCol = col;
-    door.lastTextColours = {fg, bg, blink};
+    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
+    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+
+    if (o.centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
+        int spare = kLastCol - static_cast<int>(plain.size());
+        r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
+    }
+
+    // The exact bytes: the cursor move, the colour (when it is not part of w), the body and
+    // the closing reset; to a caller without ANSI, the plain text alone.
+    const bool colourAndText = o.codes == 0 && o.blink == 0;
+    const std::string_view body = !r.ansiMode ? plain : colourAndText ? text : w;
+    PieceBytes out(r.ansiTerminal ? kCursorMoveMost + kColourSize + body.size() + kColourReset.size() : 0);
+    std::string_view exact = plain;
+    // What the local screen needs of the exact bytes: the local cursor is placed at the
+    // kit's first (the cursor move's row is inside the scrolling window, which always starts
+    // at row 1 and ends at 23 or 25), and the closing reset is overtaken by the white on
+    // black every call ends in, unless a line end scrolls in a row in the colour in effect
+    // first.
+    size_t localFrom = 0, localCut = 0;
+    if (r.ansiTerminal) {
+        out.PutCursorMove(r.cursorRow, r.cursorCol);
+        localFrom = out.size();
+        if (r.ansiMode && colourAndText) out.PutColour(ForegroundPart(door, o.fg), BackgroundPart(door, o.bg));
+        out.Put(body);
+        out.PutReset();
+        if (o.newline == 0) localCut = kColourReset.size();
+        exact = out.view();
+    } else if (door.callerScreen.compact) {
+        BeforeForeignOutput(door);  // no model without ANSI
+    }
+
+    // The caller's copy goes first: the caller waits on the line for an echo, while the
+    // local screen is drawn when the door next waits. Neither side can see the other's order.
+    if (r.ansiTerminal && door.callerScreen.compact) {
+        // Compact output is built from the same pieces; the local screen always gets what
+        // the exact bytes draw.
+        std::string lead = r.ansiMode ? Prefix(door, o.fg, o.bg, o.blink != 0) : std::string();
+        std::string compact;
+        if (w.starts_with(lead)) {
+            compact = CompactForm(door, w, lead, text, plain);
+        } else {
+            compact = BeforeForeignOutput(door);  // not the writer's usual shape
+            compact += exact;
+        }
+        if (o.beep != 0) compact += '\a';
+        SendToCaller(door, compact);
+    } else if (o.beep != 0) {
+        SendToCaller(door, std::string(exact) + '\a');
+    } else {
+        SendToCaller(door, exact);  // exact output: the very bytes the local screen gets
+    }
+
+    // Every call leaves the local screen in white on black; without a line end, that is
+    // part of the local screen's one step.
+    constexpr uint8_t kAttrAfter = PcAttr(15, 0);
+    const bool oneStep = r.localDisplay && o.newline == 0;
+    if (r.localDisplay) {
+        const std::string_view local = exact.substr(localFrom, exact.size() - localFrom - localCut);
+        if (oneStep) {
+            door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+        } else {
+            door.console.SetCursor(r.cursorRow, r.cursorCol);
+            if (!local.empty()) door.console.Write(local);
+        }
+    }
+
+    r.cursorCol = static_cast<int16_t>(
+        std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));
+    if (o.newline != 0) NewLines(door, 1);
+    if (!oneStep) door.console.SetAttr(kAttrAfter);
+    r.rawNextWrite = 0;
+}
+
+// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
+void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
+                     const DisplayTextOptions& o) {
+    CallerRecord& r = door.rec;
+    if (o.row != 0) r.cursorRow = o.row;
+    if (o.col != 0) r.cursorCol = o.col;
+    door.lastTextColours = {o.fg, o.bg, o.blink};
+
+    // Without codes and blink, the exact bytes are the colour and the text itself, and the
+    // coloured copy w is built only for compact output. Text of that kind whose case stays
+    // as it is (a key's echo, most lines) goes out as it stands.
+    const bool colourAndText = o.codes == 0 && o.blink == 0;
+    if (colourAndText && o.caseMode != 1 && o.caseMode != -1 && !door.callerScreen.compact) {
+        WritePiece(door, o, text, text, {});
+        return;
+    }
 
     std::string converted;
-    if (caseMode == 1 || caseMode == -1) {
-        converted = caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
+    if (o.caseMode == 1 || o.caseMode == -1) {
+        converted = o.caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
         if (caseBack) {
             *caseBack = std::move(converted);
             text = *caseBack;
@@ -217,105 +371,25 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, i
     }
 
     // w: the coloured text; plain: what of it takes cells. Without colour codes, plain is the
-    // text itself; without codes and blink, w is the colour and the text, and is built only
-    // for compact output.
-    const bool colourAndText = codes == 0 && blink == 0;
+    // text itself.
     std::string w;
     if (!colourAndText || door.callerScreen.compact) {
-        AppendColour(door, fg, bg, w);
+        AppendColour(door, o.fg, o.bg, w);
         size_t prefixLen = w.size();
         w += text;
-        if (blink != 0) ApplyBlink(w, fg, prefixLen);
+        if (o.blink != 0) ApplyBlink(w, o.fg, prefixLen);
     }
 
     std::string strippedCopy;
     std::string_view plain = text;
-    if (codes != 0) {
+    if (o.codes != 0) {
         strippedCopy = text;
         size_t first = strippedCopy.find_first_of("*%");
         if (first != std::string::npos) StripCodes(strippedCopy, static_cast<int>(first) + 1);
-        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, fg, bg, blink != 0);
+        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, o.fg, o.bg, o.blink != 0);
         plain = strippedCopy;
     }
-
-    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
-    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
-
-    if (centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
-        int spare = kLastCol - static_cast<int>(plain.size());
-        r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
-    }
-
-    // One buffer for every call's output, which keeps its room: the writer is never
-    // entered again while it builds and sends (a send that waits for a stalled line writes
-    // nothing else).
-    static std::string out;
-    out.clear();
-    // What the local screen needs of out: the local cursor is placed at the kit's first (the
-    // cursor move's row is inside the scrolling window, which always starts at row 1 and
-    // ends at 23 or 25), and the closing reset is overtaken by the white on black every
-    // call ends in, unless a line end scrolls in a row in the colour in effect first.
-    size_t localFrom = 0, localCut = 0;
-    if (r.ansiTerminal) {
-        ShortText head;
-        head.Put(kEsc);
-        head.Put('[');
-        head.PutNumber(r.cursorRow);
-        head.Put(';');
-        head.PutNumber(r.cursorCol);
-        head.Put('f');
-        localFrom = head.size();
-        if (r.ansiMode && colourAndText) {
-            head.Put(kEsc);
-            head.Put(ForegroundPart(door, fg));
-            head.Put(BackgroundPart(door, bg));
-        }
-        out += head.view();
-        if (!r.ansiMode) {
-            out += plain;
-        } else if (colourAndText) {
-            out += text;
-        } else {
-            out += w;
-        }
-        out += kColourReset;
-        if (newline == 0) localCut = kColourReset.size();
-    } else {
-        out = plain;
-        if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
-    }
-    // Compact output is built from the same pieces; the local screen always gets what the
-    // exact bytes draw, and in exact mode nothing else is done.
-    std::string compactCopy;
-    std::string_view toCaller = out;  // exact output: the very bytes the local screen gets
-    if (r.ansiTerminal && door.callerScreen.compact) {
-        std::string lead = r.ansiMode ? Prefix(door, fg, bg, blink != 0) : std::string();
-        if (w.starts_with(lead)) {
-            compactCopy = CompactForm(door, w, lead, text, plain);
-        } else {
-            compactCopy = BeforeForeignOutput(door) + out;  // not the writer's usual shape
-        }
-        toCaller = compactCopy;
-    }
-
-    // The caller's copy goes first: the caller waits on the line for an echo, while the
-    // local screen is drawn when the door next waits. Neither side can see the other's order.
-    if (beep != 0) {
-        SendToCaller(door, std::string(toCaller) + '\a');
-    } else {
-        SendToCaller(door, toCaller);
-    }
-    if (r.localDisplay) {
-        door.console.SetCursor(r.cursorRow, r.cursorCol);
-        const std::string_view local = std::string_view(out).substr(localFrom, out.size() - localFrom - localCut);
-        if (!local.empty()) door.console.Write(local);
-    }
-
-    r.cursorCol = static_cast<int16_t>(
-        std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));
-    if (newline != 0) NewLines(door, 1);
-    door.console.SetAttr(PcAttr(15, 0));
-    r.rawNextWrite = 0;
+    WritePiece(door, o, text, plain, w);
 }
 
 }  // namespace
@@ -335,29 +409,21 @@ std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
 void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    Guard(door, [&] {
-        DisplayTextBody(door, text, &text, fg, bg, blink, beep, row, col, newline, centre,
-                        caseMode, codes);
-    });
+    DisplayText(door, text, {fg, bg, blink, beep, row, col, newline, centre, caseMode, codes});
 }
 
 void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    Guard(door, [&] {
-        DisplayTextBody(door, text, nullptr, fg, bg, blink, beep, row, col, newline, centre,
-                        caseMode, codes);
-    });
+    DisplayText(door, text, {fg, bg, blink, beep, row, col, newline, centre, caseMode, codes});
 }
 
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
-    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
-                o.caseMode, o.codes);
+    Guard(door, [&] { DisplayTextBody(door, text, &text, o); });
 }
 
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
-    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
-                o.caseMode, o.codes);
+    Guard(door, [&] { DisplayTextBody(door, text, nullptr, o); });
 }
 
 void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {
