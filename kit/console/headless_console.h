@@ -24,9 +24,7 @@ public:
     void Write(std::string_view bytes) override { screen_.Write(bytes); }
     void NewLine() override { screen_.NewLine(); }
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override {
-        screen_.SetCursor(row, col);
-        screen_.Write(bytes);
-        screen_.SetAttr(attr);
+        screen_.WriteAt(row, col, bytes, attr);
     }
     void SetCursor(int row, int col) override { screen_.SetCursor(row, col); }
     int CursorRow() const override { return screen_.CursorRow(); }

@@ -20,8 +20,8 @@ int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
 
 TextScreen::TextScreen() { cells_.fill(kBlank); }
 
-// Glyph, Glyphs and MemoAt are on the path of every key's echo: defined ahead of Write,
-// where the compiler takes them in.
+// Glyph, Glyphs, MemoAt and Take are on the path of every key's echo: defined ahead of
+// Write and WriteAt, where the compiler takes them in (Take in both, without a call).
 inline void TextScreen::Glyph(uint8_t ch, uint8_t attr) {
     if (wrapPending_) {
         wrapPending_ = false;
@@ -61,7 +61,7 @@ inline bool TextScreen::MemoAt(const uint8_t* p) const {
 // The kit's own output is text and short CSI sequences of digits (a cursor move, colours):
 // those are taken whole here, with the same effect byte by byte would have; anything else
 // goes through the byte parser, which keeps its state across writes.
-void TextScreen::Write(std::string_view bytes) {
+[[gnu::always_inline]] inline void TextScreen::Take(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
@@ -77,6 +77,7 @@ void TextScreen::Write(std::string_view bytes) {
                 if (memo > 0 && static_cast<size_t>(end - p) >= memo &&
                     sgr_.Packed() == sgrMemoBefore_.Packed() && MemoAt(p)) {
                     sgr_ = sgrMemoAfter_;
+                    attr_ = sgrMemoAttr_;
                     p += memo;
                     continue;
                 }
@@ -88,6 +89,26 @@ void TextScreen::Write(std::string_view bytes) {
         }
         Byte(*p++);
     }
+}
+
+void TextScreen::Write(std::string_view bytes) { Take(bytes); }
+
+void TextScreen::WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+    SetCursor(row, col);
+    // The writer's usual piece, a key's echo among them, starts with the colour it set last
+    // time, from the same state: that and the glyphs after it are taken straight away, as
+    // Take would take them. Whatever is left goes to Take.
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    const size_t memo = sgrMemoLength_;
+    if (state_ == State::Ground && memo > 0 && bytes.size() >= memo &&
+        sgr_.Packed() == sgrMemoBefore_.Packed() && MemoAt(p)) {
+        sgr_ = sgrMemoAfter_;
+        attr_ = sgrMemoAttr_;
+        p = Glyphs(p + memo, end);
+    }
+    Take(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+    SetAttr(attr);
 }
 
 // A CSI sequence's parameters and final byte from p (just after ESC [), when they are
@@ -129,6 +150,7 @@ const uint8_t* TextScreen::CsiOfDigits(const uint8_t* p, const uint8_t* end) {
                 sgrMemoLength_ = length;
                 sgrMemoBefore_ = before;
                 sgrMemoAfter_ = sgr_;
+                sgrMemoAttr_ = attr_;
             }
             return p + 1;
         } else {
@@ -149,7 +171,8 @@ void TextScreen::SetWindow(int top, int bottom) {
     bottom_ = std::clamp(bottom, top_, kScreenRows);
 }
 
-uint8_t TextScreen::Attr() const {
+// The attribute byte of the SGR state, kept in attr_ whenever the state changes.
+void TextScreen::Fold() {
     uint8_t fg = sgr_.fg;
     uint8_t bg = sgr_.bg;
     if (sgr_.reverse) {
@@ -157,7 +180,7 @@ uint8_t TextScreen::Attr() const {
         fg = static_cast<uint8_t>(sgr_.bg | (sgr_.fg & 0x08));
         bg = sgr_.fg & 0x07;
     }
-    return static_cast<uint8_t>(fg | (bg << 4) | (sgr_.blink ? 0x80 : 0));
+    attr_ = static_cast<uint8_t>(fg | (bg << 4) | (sgr_.blink ? 0x80 : 0));
 }
 
 void TextScreen::ClearWindow() {
@@ -487,6 +510,7 @@ void TextScreen::Sgr() {
         }
         // Other renditions (underline, fonts, 256 colours...) have no PC form: ignored.
     }
+    Fold();
 }
 
 }  // namespace hw

@@ -43,6 +43,8 @@ public:
     TextScreen();
 
     void Write(std::string_view bytes);
+    /// SetCursor, Write and SetAttr in one call: the writer's usual piece of output.
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr);
     /// CR LF: column 1 of the next row, scrolling when on the window's last row.
     void NewLine();
 
@@ -68,8 +70,9 @@ public:
         sgr_.bg = (attr >> 4) & 0x07;
         sgr_.blink = (attr & 0x80) != 0;
         sgr_.reverse = false;
+        attr_ = attr;
     }
-    uint8_t Attr() const;
+    uint8_t Attr() const { return attr_; }
 
     /// Blanks the window in the current attribute; cursor to its top left.
     void ClearWindow();
@@ -93,6 +96,7 @@ private:
     enum class State : uint8_t { Ground = 0, Escape, Csi, String, StringEscape, Music, Utf8 };
     static constexpr int kMaxParams = 16;
 
+    void Take(std::string_view bytes);
     void Byte(uint8_t b);
     void Control(uint8_t b);
     void Glyph(uint8_t ch) { Glyph(ch, Attr()); }
@@ -106,6 +110,7 @@ private:
     void CsiDispatch(uint8_t final);
     const uint8_t* CsiOfDigits(const uint8_t* p, const uint8_t* end);
     bool MemoAt(const uint8_t* p) const;
+    void Fold();
     void Sgr();
     int Param(int i, int fallback) const;
     void Utf8Byte(uint8_t b);
@@ -131,10 +136,12 @@ private:
     };
     static_assert(sizeof(Rendition) == sizeof(uint32_t));
     Rendition sgr_;
+    uint8_t attr_{kDefaultAttr};  // sgr_ folded, as text and erasing use it; see Fold()
     // The last colour sequence taken whole (ESC [ ... m), the SGR state it met and left.
     std::array<uint8_t, 16> sgrMemo_{};
     size_t sgrMemoLength_{0};
     Rendition sgrMemoBefore_, sgrMemoAfter_;
+    uint8_t sgrMemoAttr_{kDefaultAttr};
 
     ScreenInput input_{ScreenInput::Cp437};
     State state_{State::Ground};

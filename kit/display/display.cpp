@@ -270,6 +270,32 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     CallerRecord& r = door.rec;
     r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
     r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+    // Every call leaves the local screen in white on black.
+    constexpr uint8_t kAttrAfter = PcAttr(15, 0);
+
+    // The usual piece, a key's echo among them: text in one colour at the kit's cursor, to an
+    // ANSI caller in exact output, without centring, bell or line end. The same bytes and
+    // screens as the way below gives, without its choices.
+    if (o.codes == 0 && o.blink == 0 && o.centre != 1 && o.beep == 0 && o.newline == 0 &&
+        r.ansiTerminal && r.ansiMode && !door.callerScreen.compact) {
+        PieceBytes out(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
+        out.PutCursorMove(r.cursorRow, r.cursorCol);
+        const size_t localFrom = out.size();
+        out.PutColour(ForegroundPart(door, o.fg), BackgroundPart(door, o.bg));
+        out.Put(text);
+        const std::string_view local = out.view().substr(localFrom);  // without the reset
+        out.PutReset();
+        SendToCaller(door, out.view());
+        if (r.localDisplay) {
+            door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+        } else {
+            door.console.SetAttr(kAttrAfter);
+        }
+        r.cursorCol = static_cast<int16_t>(
+            std::min<size_t>(static_cast<size_t>(r.cursorCol) + text.size(), kLastCol));
+        r.rawNextWrite = 0;
+        return;
+    }
 
     if (o.centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
         int spare = kLastCol - static_cast<int>(plain.size());
@@ -321,12 +347,10 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
         SendToCaller(door, exact);  // exact output: the very bytes the local screen gets
     }
 
-    // Every call leaves the local screen in white on black; without a line end, that is
-    // part of the local screen's one step.
-    constexpr uint8_t kAttrAfter = PcAttr(15, 0);
+    // Without a line end, the closing attribute is part of the local screen's one step.
     const bool oneStep = r.localDisplay && o.newline == 0;
     if (r.localDisplay) {
-        const std::string_view local = exact.substr(localFrom, exact.size() - localFrom - localCut);
+        const std::string_view local(exact.data() + localFrom, exact.size() - localFrom - localCut);
         if (oneStep) {
             door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
         } else {
@@ -342,23 +366,12 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     r.rawNextWrite = 0;
 }
 
-// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
-void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
-                     const DisplayTextOptions& o) {
+// The piece's text worked out (its case, its colour codes, its coloured copy), then
+// written. Kept apart from DisplayTextBody, whose short way then needs none of its room.
+[[gnu::noinline]] void WriteWorkedOut(Door& door, std::string_view text, std::string* caseBack,
+                                      const DisplayTextOptions& o) {
     CallerRecord& r = door.rec;
-    if (o.row != 0) r.cursorRow = o.row;
-    if (o.col != 0) r.cursorCol = o.col;
-    door.lastTextColours = {o.fg, o.bg, o.blink};
-
-    // Without codes and blink, the exact bytes are the colour and the text itself, and the
-    // coloured copy w is built only for compact output. Text of that kind whose case stays
-    // as it is (a key's echo, most lines) goes out as it stands.
     const bool colourAndText = o.codes == 0 && o.blink == 0;
-    if (colourAndText && o.caseMode != 1 && o.caseMode != -1 && !door.callerScreen.compact) {
-        WritePiece(door, o, text, text, {});
-        return;
-    }
-
     std::string converted;
     if (o.caseMode == 1 || o.caseMode == -1) {
         converted = o.caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
@@ -390,6 +403,25 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
         plain = strippedCopy;
     }
     WritePiece(door, o, text, plain, w);
+}
+
+// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
+void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
+                     const DisplayTextOptions& o) {
+    CallerRecord& r = door.rec;
+    if (o.row != 0) r.cursorRow = o.row;
+    if (o.col != 0) r.cursorCol = o.col;
+    door.lastTextColours = {o.fg, o.bg, o.blink};
+
+    // Without codes and blink, the exact bytes are the colour and the text itself, and the
+    // coloured copy w is built only for compact output. Text of that kind whose case stays
+    // as it is (a key's echo, most lines) goes out as it stands.
+    if (o.codes == 0 && o.blink == 0 && o.caseMode != 1 && o.caseMode != -1 &&
+        !door.callerScreen.compact) {
+        WritePiece(door, o, text, text, {});
+    } else {
+        WriteWorkedOut(door, text, caseBack, o);
+    }
 }
 
 }  // namespace
