@@ -8,6 +8,7 @@
 #include "kit/console/input_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,12 +41,13 @@ public:
             // Only a big step backwards is midnight; a clock set back a little is not a day.
             if (started_ && s < last_ - kSecondsPerDay / 2) ++days_;
             last_ = s;
+            continuous_ = last_ + days_ * kSecondsPerDay;
             secondStartMs_ = door_.clock.NowMs();
             started_ = true;
         }
         return s;
     }
-    int64_t Continuous() const { return last_ + days_ * kSecondsPerDay; }
+    int64_t Continuous() const { return continuous_; }
     /// Monotonic ms at which the time of day will be `ahead` whole seconds past the last read.
     int64_t MsAhead(int64_t ahead) const { return secondStartMs_ + ahead * 1000; }
 
@@ -54,8 +56,16 @@ private:
     bool started_{false};
     int32_t last_{0};
     int64_t days_{0};
+    int64_t continuous_{0};
     int64_t secondStartMs_{0};
 };
+
+// The key code of a key: its first two bytes, NUL where it has fewer.
+void SetKeyCode(CallerRecord& rec, std::string_view key) {
+    const auto low = static_cast<uint8_t>(key.size() > 0 ? key[0] : '\0');
+    const auto high = static_cast<uint8_t>(key.size() > 1 ? key[1] : '\0');
+    rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
 
 struct Options {
     int16_t maxLen;
@@ -72,7 +82,7 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
-        ShowNodeMessages(door_);
+        LookForNodeMessages();
         rec_.lastKeyTime = seconds_.Read();
         start_ = seconds_.Continuous();
         DisplayText(
@@ -84,7 +94,7 @@ public:
             // A line from another node that came during the wait. Shown, it waited for Enter:
             // what the wait said is old, and the second may have moved on.
             const uint64_t waits = door_.clock.WaitCount();
-            ShowNodeMessages(door_);
+            LookForNodeMessages();
             if (door_.clock.WaitCount() != waits) lookAtLine_ = lookAtKeys_ = housekeepingOwed_ = true;
             if (Pass() == Outcome::Done) return;
             if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
@@ -102,18 +112,26 @@ public:
 private:
     enum class Outcome : uint8_t { Again, Done };
 
+    // Lines from other nodes come only with a service of the console that brought news
+    // (door.consoleNews): the look is made at the first pass and after each such service.
+    // During a chat they wait, and are looked for again after it.
+    void LookForNodeMessages() {
+        if (door_.consoleNews == newsSeen_) return;
+        if (rec_.chatActive != 1) newsSeen_ = door_.consoleNews;
+        ShowNodeMessages(door_);
+    }
+
     // The time watch, the caller's minutes and the status lines act on the clock and on what
     // a sysop key changes, never on the caller's keys (a key only moves the inactivity count
     // back): they run at the first pass, in the first pass of each new second and after a
     // sysop key, and the watch only from the second it next has work (SecondsUntilWatchDue)
-    // on. Between those the pass only puts the local cursor back, as the watch does. Returns
-    // the pass's second of the day.
+    // on. Between those the local cursor is where the kit's is: the echo, the backspace
+    // and the wrap put it there, and what else moves it (a sysop key, a line from another
+    // node, the status lines) owes housekeeping, which puts it back as the watch does.
+    // Returns the pass's second of the day.
     int32_t Housekeeping() {
         int32_t now = seconds_.Read();
-        if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) {
-            door_.console.SetCursor(rec_.cursorRow, rec_.cursorCol);
-            return now;
-        }
+        if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) return now;
         housekeepingOwed_ = false;
         housekeptSecond_ = seconds_.Continuous();
         // Nobody sees the status lines of an unwatched console, so there is no 30-second
@@ -166,7 +184,7 @@ private:
             if (caller == 127) caller = 8;
             if (caller != 0) {
                 const char byte = static_cast<char>(caller);
-                KeyCode(door_, std::string_view(&byte, 1));
+                SetKeyCode(rec_, std::string_view(&byte, 1));
             }
         }
         if (rec_.carrierLost != 0 && rec_.endOnCarrierLoss == 0) {
@@ -210,7 +228,7 @@ private:
 
         if (!key.empty()) {
             rec_.lastKeyTime = now;
-            KeyCode(door_, key);
+            SetKeyCode(rec_, key);
             // A sysop key may change the caller's time or run a while (chat, the shell).
             housekeepingOwed_ = true;
             watchDueAt_ = 0;
@@ -248,7 +266,7 @@ private:
             DisplayText(door_, std::string_view(&ch, 1), {.fg = opt_.echoFg, .bg = opt_.echoBg});
         }
         rec_.inputText += ch;
-        Wrap();
+        if (rec_.cursorCol >= kScreenCols) Wrap();
     }
 
     // At the right margin the last word moves to the next line on both screens. A line
@@ -256,7 +274,6 @@ private:
     // the kit's cursor, which stops at column 80, so without a break the rest of the word
     // would overwrite that one cell.
     void Wrap() {
-        if (rec_.cursorCol < kScreenCols) return;
         std::string& line = rec_.inputText;
         size_t blank = line.rfind(' ');
         size_t cut = blank == std::string::npos ? line.size() : blank + 1;
@@ -349,20 +366,9 @@ private:
             lookAtLine_ = lookAtKeys_ = true;
             return;
         }
-        const int32_t s = passSecond_;
-        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
-        auto consider = [&ahead](int64_t k) {
-            if (k > 0) ahead = std::min(ahead, k);
-        };
-        // "Due now" means once more in the next second.
-        consider(std::max<int64_t>(1, watchDueAt_ - seconds_.Continuous()));
-        if (opt_.timeoutSecs != 0)
-            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 -
-                     (seconds_.Continuous() - start_));
-
         // A wall clock a little ahead of the monotonic one must not make a deadline that has
         // already passed, or the loop would spin until the second turns.
-        int64_t deadline = std::max(seconds_.MsAhead(ahead), nowMs + 10);
+        int64_t deadline = std::max(NextActionMs(), nowMs + 10);
 
         // A descriptor that keeps reporting readiness (a hang-up, say) while passes find
         // nothing on it is left out of the next waits, which are then kept short instead.
@@ -371,10 +377,13 @@ private:
         if ((lineMuted && rec_.localMode == 0 && door_.line.PollFd() >= 0) ||
             (keysMuted && door_.console.InputFd() >= 0))
             deadline = std::min(deadline, nowMs + kMutedPollMs);
-        // A stop signal that came during the pass is the next pass's to act on.
+        // A stop signal that came during the pass is the next pass's to act on. The clock
+        // reading above holds for the wait's deadline when the console draws nothing first
+        // (a watched one may take a moment over it).
         const Woken woken =
             Wait(door_, WaitFor{.line = !lineMuted, .keys = !keysMuted,
-                                .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline});
+                                .stopSignal = StopSignalStillToActOn(door_), .deadlineMs = deadline,
+                                .nowMs = watched_ ? -1 : nowMs});
         if (woken.line) ++lineSpurious_;
         if (woken.keys) ++consoleSpurious_;
         // A wait that ended without naming a source (its deadline, a signal) may have
@@ -383,6 +392,28 @@ private:
         const bool named = woken.line || woken.lineHangup || woken.keys;
         lookAtLine_ = !named || woken.line || woken.lineHangup || woken.hangup;
         lookAtKeys_ = !named || woken.keys || woken.hangup;
+    }
+
+    // The moment (monotonic ms) of the earliest second at which a pass would act without
+    // input. It moves only with the second, the watch's next work and whether anyone
+    // watches, so the passes of one second share it.
+    int64_t NextActionMs() {
+        const int64_t second = seconds_.Continuous();
+        if (second == nextActionFor_.second && watchDueAt_ == nextActionFor_.watchDueAt &&
+            watched_ == nextActionFor_.watched)
+            return nextActionMs_;
+        const int32_t s = passSecond_;
+        int64_t ahead = watched_ ? 30 - s % 30 : kSecondsPerDay;
+        auto consider = [&ahead](int64_t k) {
+            if (k > 0) ahead = std::min(ahead, k);
+        };
+        // "Due now" means once more in the next second.
+        consider(std::max<int64_t>(1, watchDueAt_ - second));
+        if (opt_.timeoutSecs != 0)
+            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 - (second - start_));
+        nextActionFor_ = {second, watchDueAt_, watched_};
+        nextActionMs_ = seconds_.MsAhead(ahead);
+        return nextActionMs_;
     }
 
     static constexpr int kSpuriousLimit = 3;
@@ -409,6 +440,12 @@ private:
     bool byteRead_{false}, keyRead_{false};
     int lineSpurious_{0};
     int consoleSpurious_{0};
+    uint64_t newsSeen_{UINT64_MAX};  ///< door.consoleNews at the last look for node messages
+    struct NextActionKey {
+        int64_t second{-1}, watchDueAt{-1};
+        bool watched{false};
+    } nextActionFor_;
+    int64_t nextActionMs_{0};
 };
 
 }  // namespace
@@ -428,12 +465,7 @@ void InputLine(Door& door, const InputLineOptions& o) {
 }
 
 void KeyCode(Door& door, std::string_view key) {
-    Guard(door, [&] {
-        // The first two bytes of the key, NUL where it has fewer.
-        const auto low = static_cast<uint8_t>(key.size() > 0 ? key[0] : '\0');
-        const auto high = static_cast<uint8_t>(key.size() > 1 ? key[1] : '\0');
-        door.rec.lastKeyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-    });
+    Guard(door, [&] { SetKeyCode(door.rec, key); });
 }
 
 }  // namespace hw

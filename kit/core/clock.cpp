@@ -12,13 +12,19 @@ int64_t SystemClock::NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-LocalTime SystemClock::Local() {
-    return local_.At(time(nullptr), [](time_t t) {
-        tm parts{};
-        localtime_r(&t, &parts);
-        return parts;
-    });
+namespace {
+
+tm LocalParts(time_t t) {
+    tm parts{};
+    localtime_r(&t, &parts);
+    return parts;
 }
+
+}  // namespace
+
+LocalTime SystemClock::Local() { return local_.At(time(nullptr), LocalParts); }
+
+int32_t SystemClock::SecondsOfDay() { return local_.SecondsOfDayAt(time(nullptr), LocalParts); }
 
 int64_t Clock::UnixSeconds() {
     const LocalTime t = Local();
@@ -35,17 +41,17 @@ int64_t Clock::UnixSeconds() {
 
 int64_t SystemClock::UnixSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
-int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
+// ppoll writes every revents itself, the none of a descriptor not ready included.
+int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs) {
     timespec ts{};
     timespec* tsp = nullptr;
     if (deadlineMs >= 0) {
-        int64_t left = deadlineMs - NowMs();
+        int64_t left = deadlineMs - (nowMs >= 0 ? nowMs : NowMs());
         if (left < 0) left = 0;
         ts.tv_sec = left / 1000;
         ts.tv_nsec = (left % 1000) * 1000000;
         tsp = &ts;
     }
-    for (pollfd& p : fds) p.revents = 0;
     int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
     if (n < 0) return errno == EINTR ? -1 : 0;
     return n;

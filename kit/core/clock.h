@@ -37,18 +37,31 @@ public:
             now.second += static_cast<int>(t - t_);
             return now;
         }
+        Refresh(t, convert);
+        return last_;
+    }
+    /// At(t)'s time of day in seconds since midnight.
+    template <class Convert>
+    int32_t SecondsOfDayAt(time_t t, Convert&& convert) {
+        if (t / 60 != minute_ || t < t_) Refresh(t, convert);
+        return secondsOfDay_ + static_cast<int32_t>(t - t_);
+    }
+
+private:
+    template <class Convert>
+    void Refresh(time_t t, Convert& convert) {
         const tm parts = convert(t);
         last_ = LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                           parts.tm_hour,        parts.tm_min,     parts.tm_sec};
         t_ = t;
+        secondsOfDay_ = last_.hour * 3600 + last_.minute * 60 + last_.second;
         minute_ = t >= 0 && parts.tm_sec == t % 60 ? t / 60 : -1;
-        return last_;
     }
 
-private:
     int64_t minute_{-1};  // the minute (t / 60) the last answer holds for; -1: none
     time_t t_{0};
     LocalTime last_{};
+    int32_t secondsOfDay_{0};  ///< last_'s time of day in seconds
 };
 
 class Clock {
@@ -58,22 +71,29 @@ public:
     virtual int64_t NowMs() = 0;
     /// The local date and time of day now.
     virtual LocalTime Local() = 0;
+    /// Seconds since local midnight now: Local()'s time of day, asked for on every key.
+    virtual int32_t SecondsOfDay() {
+        const LocalTime t = Local();
+        return t.hour * 3600 + t.minute * 60 + t.second;
+    }
     /// Seconds since 1970-01-01 00:00 UTC now, for a time a drop file gives in UTC. By
     /// default the local time read back through the zone (mktime).
     virtual int64_t UnixSeconds();
     /// Blocks until one of fds is ready or the monotonic deadline (NowMs value; -1 = none)
     /// passes; fills revents and returns the number of ready descriptors (0 at the deadline).
-    /// An interrupting signal returns -1 so the caller can look at the signal flag.
-    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs) {
+    /// An interrupting signal returns -1 so the caller can look at the signal flag. nowMs:
+    /// NowMs as the caller read it moments ago, which the deadline is reckoned from; -1 to
+    /// read it here. revents means something only when the answer is above 0.
+    int WaitReadable(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs = -1) {
         ++waits_;
-        return Wait(fds, deadlineMs);
+        return Wait(fds, deadlineMs, nowMs);
     }
     /// Waits begun so far. What the line learned at a look holds until the next wait (or a
     /// little time), so the passes between two waits need not ask the descriptor again.
     uint64_t WaitCount() const { return waits_; }
 
 protected:
-    virtual int Wait(std::span<pollfd> fds, int64_t deadlineMs) = 0;
+    virtual int Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs) = 0;
 
 private:
     uint64_t waits_{0};
@@ -84,10 +104,11 @@ class SystemClock final : public Clock {
 public:
     int64_t NowMs() override;
     LocalTime Local() override;
+    int32_t SecondsOfDay() override;
     int64_t UnixSeconds() override;
 
 protected:
-    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs) override;
 
 private:
     LocalTimeCache local_;

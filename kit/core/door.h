@@ -130,6 +130,10 @@ public:
     std::string statusNotice;
     int64_t statusNoticeUntilMs{0};
 
+    /// Services of the console that brought keys or a line from another node (kit/core/
+    /// wait.h counts them): a loop that last looked at a lower count has news to look at.
+    uint64_t consoleNews{0};
+
     int guardDepth{0};  ///< nesting of public kit routines; the notice is acted on at depth 0
 
     /// The caller's output of one step kept for one write (kit/serial/serial.h, InOneWrite):

@@ -2,7 +2,7 @@
 // signal's descriptor and the caller's own descriptors, through the clock seam.
 #include "kit/core/wait.h"
 
-#include <array>
+#include <algorithm>
 #include <vector>
 
 #include "kit/core/signals.h"
@@ -11,85 +11,74 @@ namespace hw {
 
 namespace {
 
+// The four fixed places of every poll, then the caller's own descriptors. A place with
+// nothing to watch holds -1, which poll passes over, so that each source is found where it
+// always is. The echo path waits here for every key, so the usual handful lives on the stack.
+enum Place : size_t { kLine, kKeys, kService, kStopSignal, kFixedPlaces };
+
 class PollSet {
 public:
-    explicit PollSet(size_t capacity) {
-        if (capacity > local_.size()) {
-            heap_.resize(capacity);
+    explicit PollSet(std::span<const pollfd> extra) {
+        if (extra.size() > kOnStack - kFixedPlaces) {
+            heap_.resize(kFixedPlaces + extra.size());
             fds_ = heap_.data();
         }
+        for (size_t i = 0; i < kFixedPlaces; ++i) fds_[i] = pollfd{-1, 0, 0};
+        std::copy(extra.begin(), extra.end(), fds_ + kFixedPlaces);
+        size_ = kFixedPlaces + extra.size();
     }
-    size_t size() const { return size_; }
-    void push_back(const pollfd& p) { fds_[size_++] = p; }
-    pollfd& operator[](size_t i) { return fds_[i]; }
+    void Watch(Place place, int fd, short events) { fds_[place] = pollfd{fd, events, 0}; }
+    short Got(size_t i) const { return fds_[i].revents; }
     std::span<pollfd> all() { return {fds_, size_}; }
 
 private:
-    std::array<pollfd, 8> local_;  // filled as pushed
+    static constexpr size_t kOnStack = 8;
+    pollfd local_[kOnStack];
     std::vector<pollfd> heap_;
-    pollfd* fds_{local_.data()};
+    pollfd* fds_{local_};
     size_t size_{0};
 };
 
 // One poll. serviceReady: the console's service descriptor is ready (not yet handled).
-Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
+// nowMs: NowMs read moments ago, or -1.
+Woken WaitOnce(Door& door, const WaitFor& what, int64_t nowMs, bool& serviceReady) {
+    LocalConsole& console = door.console;
     int64_t deadline = what.deadlineMs;
-    auto earlier = [&deadline](int64_t t) {
-        if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
-    };
-
-    // The fixed four first, then the caller's. The echo path waits here for every key, so
-    // the usual handful of descriptors lives on the stack.
-    PollSet fds(4 + what.extra.size());
-    int lineIndex = -1, keysIndex = -1, hangupIndex = -1, serviceIndex = -1;
-    const bool lineWatched = (what.line || what.lineHangup) && door.rec.localMode == 0;
-    const int lineFd = lineWatched ? door.line.PollFd() : -1;
-    if (lineFd >= 0) {
-        lineIndex = static_cast<int>(fds.size());
-        // POLLHUP and POLLERR are reported whatever is asked; POLLRDHUP is a socket's.
-        fds.push_back({lineFd, static_cast<short>(what.line ? POLLIN : POLLRDHUP), 0});
-    }
+    PollSet fds(what.extra);
+    // POLLHUP and POLLERR are reported whatever is asked; POLLRDHUP is a socket's.
+    if ((what.line || what.lineHangup) && door.rec.localMode == 0)
+        fds.Watch(kLine, door.line.PollFd(), static_cast<short>(what.line ? POLLIN : POLLRDHUP));
     if (what.keys) {
-        if (const int keysFd = door.console.InputFd(); keysFd >= 0) {
-            keysIndex = static_cast<int>(fds.size());
-            fds.push_back({keysFd, POLLIN, 0});
-        }
-        earlier(door.console.KeyDeadlineMs());
+        fds.Watch(kKeys, console.InputFd(), POLLIN);
+        if (const int64_t t = console.KeyDeadlineMs(); t >= 0 && (deadline < 0 || t < deadline))
+            deadline = t;
     }
-    if (const int serviceFd = door.console.ServiceFd(); serviceFd >= 0) {
-        serviceIndex = static_cast<int>(fds.size());
-        fds.push_back({serviceFd, POLLIN, 0});
-    }
+    fds.Watch(kService, console.ServiceFd(), POLLIN);
     // A stop signal that lands between the caller's last check and this wait would
     // otherwise sleep until the deadline. Once it has arrived its descriptor stays readable,
     // so it is left out: the caller's loop acts on the flag.
     serviceReady = false;
-    if (const int wakeFd = HangupWakeFd(); wakeFd >= 0 && !HangupSignalled()) {
-        hangupIndex = static_cast<int>(fds.size());
-        fds.push_back({wakeFd, POLLIN, 0});
-    } else if (wakeFd >= 0 && what.stopSignal) {
+    if (!HangupSignalled()) {
+        fds.Watch(kStopSignal, HangupWakeFd(), POLLIN);
+    } else if (what.stopSignal && HangupWakeFd() >= 0) {
         for (pollfd& p : what.extra) p.revents = 0;
         return Woken{.hangup = true};
     }
-    const size_t extraStart = fds.size();
-    for (const pollfd& p : what.extra) fds.push_back(p);
 
+    const int ready = door.clock.WaitReadable(fds.all(), deadline, nowMs);
     Woken woken;
-    const int ready = door.clock.WaitReadable(fds.all(), deadline);
     if (ready <= 0) {
         for (pollfd& p : what.extra) p.revents = 0;
         return woken;
     }
-    if (lineIndex >= 0) {
-        const short got = fds[lineIndex].revents;
-        woken.line = what.line && got != 0;
-        woken.lineHangup = (got & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
-    }
-    woken.keys = keysIndex >= 0 && fds[keysIndex].revents != 0;
-    woken.hangup = hangupIndex >= 0 && fds[hangupIndex].revents != 0;
-    serviceReady = serviceIndex >= 0 && fds[serviceIndex].revents != 0;
+    const short line = fds.Got(kLine);
+    woken.line = what.line && line != 0;
+    woken.lineHangup = (line & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
+    woken.keys = fds.Got(kKeys) != 0;
+    woken.hangup = fds.Got(kStopSignal) != 0;
+    serviceReady = fds.Got(kService) != 0;
     for (size_t i = 0; i < what.extra.size(); ++i) {
-        what.extra[i].revents = fds[extraStart + i].revents;
+        what.extra[i].revents = fds.Got(kFixedPlaces + i);
         if (what.extra[i].revents != 0) ++woken.extraReady;
     }
     return woken;
@@ -99,13 +88,16 @@ Woken WaitOnce(Door& door, const WaitFor& what, bool& serviceReady) {
 
 Woken Wait(Door& door, const WaitFor& what) {
     door.console.Present();
-    for (;;) {
+    // The caller's reading of the clock holds for the first poll only: a service takes time.
+    for (int64_t nowMs = what.nowMs;; nowMs = -1) {
         bool serviceReady = false;
-        Woken woken = WaitOnce(door, what, serviceReady);
+        Woken woken = WaitOnce(door, what, nowMs, serviceReady);
         if (!serviceReady) return woken;
         // The console's own descriptor is not something the caller waits for: it wakes the
         // caller only when it brought keys the caller asked for.
-        const bool keys = door.console.Service() && what.keys;
+        const bool news = door.console.Service();
+        if (news) ++door.consoleNews;
+        const bool keys = news && what.keys;
         woken.keys = woken.keys || keys;
         if (woken.line || woken.lineHangup || woken.keys || woken.hangup || woken.extraReady > 0)
             return woken;

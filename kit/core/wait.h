@@ -30,6 +30,10 @@ struct WaitFor {
     bool stopSignal{false};
     /// Monotonic ms (the clock's NowMs) to return at; -1 = none.
     int64_t deadlineMs{-1};
+    /// The clock's NowMs as the caller read it just before this wait, for a console that
+    /// draws nothing (nobody watches it): the wait reckons its deadline from it rather than
+    /// reading the clock once more. -1: the wait reads the clock.
+    int64_t nowMs{-1};
     /// Further descriptors with their events; revents is filled in.
     std::span<pollfd> extra{};
 };

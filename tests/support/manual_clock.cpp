@@ -65,7 +65,7 @@ bool IsPidFd(int fd) {
 
 }  // namespace
 
-int ManualClock::Wait(std::span<pollfd> fds, int64_t deadlineMs) {
+int ManualClock::Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t /*nowMs*/) {
     ++waits;
     if (onWait) onWait();
     for (const pollfd& p : fds) polled.push_back(p.fd);

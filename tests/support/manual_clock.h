@@ -44,7 +44,7 @@ public:
     std::vector<int> polled;  ///< every descriptor handed to a wait, in order
 
 protected:
-    int Wait(std::span<pollfd> fds, int64_t deadlineMs) override;
+    int Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs) override;
 
 private:
     static constexpr int64_t kOriginMs = 1'000'000;

@@ -45,6 +45,15 @@ TEST(LocalTimeCache, ConvertsOncePerMinuteAndAgreesWithEveryConversion) {
     LocalTimeCache cache;
     for (time_t t = start; t < start + 120; ++t) ExpectSame(cache.At(t, zone), Expected(t, 7200), t);
     EXPECT_EQ(zone.conversions, 3);  // the minutes 23:59, 00:00 and 00:01
+
+    // The time of day alone, as a key asks for it, from the same conversions.
+    FixedZone secondsZone{7200};
+    LocalTimeCache seconds;
+    for (time_t t = start; t < start + 120; ++t) {
+        const LocalTime e = Expected(t, 7200);
+        EXPECT_EQ(seconds.SecondsOfDayAt(t, secondsZone), e.hour * 3600 + e.minute * 60 + e.second) << t;
+    }
+    EXPECT_EQ(secondsZone.conversions, 3);
 }
 
 TEST(LocalTimeCache, AClockSetBackConvertsAgain) {
