@@ -21,7 +21,7 @@ int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
 TextScreen::TextScreen() { cells_.fill(kBlank); }
 
 // Glyph, Glyphs, MemoAt and Take are on the path of every key's echo: defined ahead of
-// Write and WriteAt, where the compiler takes them in (Take in both, without a call).
+// Write and WriteAt, where the compiler takes them in (Take into Write without a call).
 inline void TextScreen::Glyph(uint8_t ch, uint8_t attr) {
     if (wrapPending_) {
         wrapPending_ = false;
@@ -107,7 +107,7 @@ void TextScreen::WriteAt(int row, int col, std::string_view bytes, uint8_t attr)
         attr_ = sgrMemoAttr_;
         p = Glyphs(p + memo, end);
     }
-    Take(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+    if (p != end) Write(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
     SetAttr(attr);
 }
 

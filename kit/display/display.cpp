@@ -283,7 +283,7 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
         const size_t localFrom = out.size();
         out.PutColour(ForegroundPart(door, o.fg), BackgroundPart(door, o.bg));
         out.Put(text);
-        const std::string_view local = out.view().substr(localFrom);  // without the reset
+        const std::string_view local(out.view().data() + localFrom, out.size() - localFrom);  // no reset
         out.PutReset();
         SendToCaller(door, out.view());
         if (r.localDisplay) {
