@@ -34,14 +34,35 @@ static_assert(std::all_of(kFgParts.begin(), kFgParts.end(),
 static_assert(std::all_of(kBgParts.begin(), kBgParts.end(),
                           [](std::string_view p) { return p.size() == kBgPartSize; }));
 
-std::string_view ForegroundPart(const Door& door, int16_t fg) {
-    if (!door.rec.ansiMode) return kFgParts[15];
-    return (fg >= 0 && fg <= 15) ? kFgParts[static_cast<size_t>(fg)] : kFgParts[15];
+// The colour asked for as the caller gets it: bright white on black without colour, and for
+// a colour out of range.
+size_t ForegroundIndex(const Door& door, int16_t fg) {
+    return door.rec.ansiMode && fg >= 0 && fg <= 15 ? static_cast<size_t>(fg) : 15;
+}
+size_t BackgroundIndex(const Door& door, int16_t bg) {
+    return door.rec.ansiMode && bg >= 0 && bg <= 7 ? static_cast<size_t>(bg) : 0;
 }
 
-std::string_view BackgroundPart(const Door& door, int16_t bg) {
-    if (!door.rec.ansiMode) return kBgParts[0];
-    return (bg >= 0 && bg <= 7) ? kBgParts[static_cast<size_t>(bg)] : kBgParts[0];
+std::string_view ForegroundPart(const Door& door, int16_t fg) { return kFgParts[ForegroundIndex(door, fg)]; }
+std::string_view BackgroundPart(const Door& door, int16_t bg) { return kBgParts[BackgroundIndex(door, bg)]; }
+
+// Every colour sequence, made from the parts when the kit is built: a piece copies its
+// colour whole. Index fg * 8 + bg.
+constexpr auto kColourSequences = [] {
+    std::array<std::array<char, kColourSize>, 16 * 8> all{};
+    for (size_t fg = 0; fg < 16; ++fg) {
+        for (size_t bg = 0; bg < 8; ++bg) {
+            std::array<char, kColourSize>& s = all[fg * 8 + bg];
+            s[0] = kEsc;
+            std::copy(kFgParts[fg].begin(), kFgParts[fg].end(), s.begin() + 1);
+            std::copy(kBgParts[bg].begin(), kBgParts[bg].end(), s.begin() + 1 + kFgPartSize);
+        }
+    }
+    return all;
+}();
+
+const std::array<char, kColourSize>& ColourSequenceOf(const Door& door, int16_t fg, int16_t bg) {
+    return kColourSequences[ForegroundIndex(door, fg) * 8 + BackgroundIndex(door, bg)];
 }
 
 // Appends the colour sequence for (fg, bg) to out.
@@ -50,6 +71,30 @@ void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
     out += ForegroundPart(door, fg);
     out += BackgroundPart(door, bg);
 }
+
+// The cursor move's two halves by heart, "ESC[row;" for rows 0-23 and "colf" for columns
+// 0-80, each with its length in its last byte: a piece copies them without a digit routine.
+template <size_t N>
+constexpr std::array<char, N> Half(std::string_view before, size_t n, std::string_view after) {
+    std::array<char, N> half{};
+    size_t at = 0;
+    for (char c : before) half[at++] = c;
+    if (n >= 10) half[at++] = static_cast<char>('0' + n / 10);
+    half[at++] = static_cast<char>('0' + n % 10);
+    for (char c : after) half[at++] = c;
+    half[N - 1] = static_cast<char>(at);
+    return half;
+}
+constexpr auto kRowHalves = [] {
+    std::array<std::array<char, 8>, kLastRow + 1> all{};
+    for (size_t row = 0; row <= kLastRow; ++row) all[row] = Half<8>("\x1b[", row, ";");
+    return all;
+}();
+constexpr auto kColumnHalves = [] {
+    std::array<std::array<char, 4>, kLastCol + 1> all{};
+    for (size_t col = 0; col <= kLastCol; ++col) all[col] = Half<4>("", col, "f");
+    return all;
+}();
 
 // The exact bytes of one piece of output, built in one go: on the stack when they are few
 // (a key's echo is 22 bytes), else in one buffer that keeps its room between calls, since
@@ -65,24 +110,22 @@ public:
 
     // Each routine writes through a local pointer and stores the end once: a store of a char
     // may alias anything, the end member too, which would be read back after every byte.
-    /// ESC "[row;colf", for a row and column of 1-99 (the writer clamps them to the screen).
+    /// ESC "[row;colf" for the writer's clamped row (1-23) and column (1-80): each half is
+    /// copied whole, 8 and 4 bytes at once, and what lies past its length is overwritten by
+    /// what follows (the room always holds the closing reset's 4 bytes after the move).
     void PutCursorMove(int row, int col) {
         char* p = end_;
-        *p++ = kEsc;
-        *p++ = '[';
-        p = PutRowOrColumn(p, row);
-        *p++ = ';';
-        p = PutRowOrColumn(p, col);
-        *p++ = 'f';
-        end_ = p;
+        const auto& rowHalf = kRowHalves[static_cast<size_t>(row)];
+        std::memcpy(p, rowHalf.data(), rowHalf.size());
+        p += rowHalf.back();
+        const auto& colHalf = kColumnHalves[static_cast<size_t>(col)];
+        std::memcpy(p, colHalf.data(), colHalf.size());
+        end_ = p + colHalf.back();
     }
-    /// The colour sequence from its two parts, whose lengths are fixed: copied without a call.
-    void PutColour(std::string_view fgPart, std::string_view bgPart) {
-        char* p = end_;
-        *p = kEsc;
-        std::memcpy(p + 1, fgPart.data(), kFgPartSize);
-        std::memcpy(p + 1 + kFgPartSize, bgPart.data(), kBgPartSize);
-        end_ = p + kColourSize;
+    /// A colour sequence, whose length is fixed: copied without a call.
+    void PutColour(const std::array<char, kColourSize>& sequence) {
+        std::memcpy(end_, sequence.data(), kColourSize);
+        end_ += kColourSize;
     }
     void Put(std::string_view s) {
         char* p = end_;
@@ -101,21 +144,6 @@ public:
     std::string_view view() const { return {begin_, size()}; }
 
 private:
-    static char* PutRowOrColumn(char* p, int n) {
-        const char* const digits = &kTwoDigits[static_cast<size_t>(2 * n)];
-        if (n >= 10) *p++ = digits[0];
-        *p++ = digits[1];
-        return p;
-    }
-    // The numbers 00-99 as two digits each: a row or column without a division.
-    static constexpr std::array<char, 200> kTwoDigits = [] {
-        std::array<char, 200> d{};
-        for (size_t n = 0; n < 100; ++n) {
-            d[2 * n] = static_cast<char>('0' + n / 10);
-            d[2 * n + 1] = static_cast<char>('0' + n % 10);
-        }
-        return d;
-    }();
     static constexpr size_t kOnStack = 256;
     static char* Room(size_t most) {
         static std::string room;
@@ -128,7 +156,8 @@ private:
     char* end_;
 };
 
-// ESC "[r;cf": at most 8 bytes for the clamped row and column.
+// ESC "[r;cf": at most 8 bytes for the clamped row and column, and the most PutCursorMove
+// writes past its start is 9: within any piece's room.
 constexpr size_t kCursorMoveMost = 8;
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
@@ -281,7 +310,7 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
         PieceBytes out(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
         out.PutCursorMove(r.cursorRow, r.cursorCol);
         const size_t localFrom = out.size();
-        out.PutColour(ForegroundPart(door, o.fg), BackgroundPart(door, o.bg));
+        out.PutColour(ColourSequenceOf(door, o.fg, o.bg));
         out.Put(text);
         const std::string_view local(out.view().data() + localFrom, out.size() - localFrom);  // no reset
         out.PutReset();
@@ -317,7 +346,7 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     if (r.ansiTerminal) {
         out.PutCursorMove(r.cursorRow, r.cursorCol);
         localFrom = out.size();
-        if (r.ansiMode && colourAndText) out.PutColour(ForegroundPart(door, o.fg), BackgroundPart(door, o.bg));
+        if (r.ansiMode && colourAndText) out.PutColour(ColourSequenceOf(door, o.fg, o.bg));
         out.Put(body);
         out.PutReset();
         if (o.newline == 0) localCut = kColourReset.size();
