@@ -96,56 +96,20 @@ constexpr auto kColumnHalves = [] {
     return all;
 }();
 
-// The exact bytes of one piece of output, built in one go: on the stack when they are few
-// (a key's echo is 22 bytes), else in one buffer that keeps its room between calls, since
-// the writer is never entered again while it builds and sends (a send that waits for a
-// stalled line writes nothing else). The room is asked for up front: most is the longest
-// the piece can be.
-class PieceBytes {
+// The room for the exact bytes of one piece of output, built in one go: on the stack when
+// they are few (a key's echo is 22 bytes), else in one buffer that keeps its room between
+// calls, since the writer is never entered again while it builds and sends (a send that
+// waits for a stalled line writes nothing else). most: the longest the piece can be.
+class PieceRoom {
 public:
-    explicit PieceBytes(size_t most)
-        : begin_(most <= kOnStack ? stack_.data() : Room(most)), end_(begin_) {}
-    PieceBytes(const PieceBytes&) = delete;
-    PieceBytes& operator=(const PieceBytes&) = delete;
-
-    // Each routine writes through a local pointer and stores the end once: a store of a char
-    // may alias anything, the end member too, which would be read back after every byte.
-    /// ESC "[row;colf" for the writer's clamped row (1-23) and column (1-80): each half is
-    /// copied whole, 8 and 4 bytes at once, and what lies past its length is overwritten by
-    /// what follows (the room always holds the closing reset's 4 bytes after the move).
-    void PutCursorMove(int row, int col) {
-        char* p = end_;
-        const auto& rowHalf = kRowHalves[static_cast<size_t>(row)];
-        std::memcpy(p, rowHalf.data(), rowHalf.size());
-        p += rowHalf.back();
-        const auto& colHalf = kColumnHalves[static_cast<size_t>(col)];
-        std::memcpy(p, colHalf.data(), colHalf.size());
-        end_ = p + colHalf.back();
-    }
-    /// A colour sequence, whose length is fixed: copied without a call.
-    void PutColour(const std::array<char, kColourSize>& sequence) {
-        std::memcpy(end_, sequence.data(), kColourSize);
-        end_ += kColourSize;
-    }
-    void Put(std::string_view s) {
-        char* p = end_;
-        if (s.size() == 1) {  // a key's echo: no call to copy one byte
-            *p = s[0];
-        } else {
-            std::memcpy(p, s.data(), s.size());
-        }
-        end_ = p + s.size();
-    }
-    void PutReset() {
-        std::memcpy(end_, kColourReset.data(), kColourReset.size());
-        end_ += kColourReset.size();
-    }
-    size_t size() const { return static_cast<size_t>(end_ - begin_); }
-    std::string_view view() const { return {begin_, size()}; }
+    explicit PieceRoom(size_t most) : begin_(most <= kOnStack ? stack_.data() : Heap(most)) {}
+    PieceRoom(const PieceRoom&) = delete;
+    PieceRoom& operator=(const PieceRoom&) = delete;
+    char* begin() const { return begin_; }
 
 private:
     static constexpr size_t kOnStack = 256;
-    static char* Room(size_t most) {
+    static char* Heap(size_t most) {
         static std::string room;
         if (room.size() < most) room.resize(most);
         return room.data();
@@ -153,8 +117,47 @@ private:
 
     std::array<char, kOnStack> stack_;
     char* const begin_;
-    char* end_;
 };
+
+// The parts of a piece. Each writes at p and returns the end of what it wrote; the end stays
+// a local of the caller's, where a member would be read back after every store of a char
+// (which may alias anything).
+
+/// ESC "[row;colf" for the writer's clamped row (1-23) and column (1-80): each half is copied
+/// whole, 8 and 4 bytes at once, and what lies past its length is overwritten by what follows
+/// (the room always holds the closing reset's 4 bytes after the move).
+char* PutCursorMove(char* p, int row, int col) {
+    const auto& rowHalf = kRowHalves[static_cast<size_t>(row)];
+    std::memcpy(p, rowHalf.data(), rowHalf.size());
+    p += rowHalf.back();
+    const auto& colHalf = kColumnHalves[static_cast<size_t>(col)];
+    std::memcpy(p, colHalf.data(), colHalf.size());
+    return p + colHalf.back();
+}
+
+/// A colour sequence, whose length is fixed: copied without a call.
+char* PutColour(char* p, const std::array<char, kColourSize>& sequence) {
+    std::memcpy(p, sequence.data(), kColourSize);
+    return p + kColourSize;
+}
+
+char* PutText(char* p, std::string_view s) {
+    if (s.size() == 1) {  // a key's echo: no call to copy one byte
+        *p = s[0];
+    } else {
+        std::memcpy(p, s.data(), s.size());
+    }
+    return p + s.size();
+}
+
+char* PutReset(char* p) {
+    std::memcpy(p, kColourReset.data(), kColourReset.size());
+    return p + kColourReset.size();
+}
+
+std::string_view Between(const char* from, const char* to) {
+    return {from, static_cast<size_t>(to - from)};
+}
 
 // ESC "[r;cf": at most 8 bytes for the clamped row and column, and the most PutCursorMove
 // writes past its start is 9: within any piece's room.
@@ -294,37 +297,39 @@ std::string CompactForm(Door& door, std::string_view w, const std::string& lead,
 // converted), plain what of it takes cells, w the coloured text (built only for colour
 // codes, blink or compact output; empty otherwise). It goes to the caller in one write and
 // to the local screen in one step.
+// Every call leaves the local screen in white on black.
+constexpr uint8_t kAttrAfter = PcAttr(15, 0);
+
+inline void ClampCursor(CallerRecord& r) {
+    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
+    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+}
+
+// The usual piece, a key's echo among them: text as it stands in one colour at the kit's
+// cursor, to an ANSI caller in exact output, without centring, bell or line end. The same
+// bytes and screens as WritePiece gives it, in the fewest steps.
+void WriteInOneColour(Door& door, const DisplayTextOptions& o, std::string_view text) {
+    CallerRecord& r = door.rec;
+    ClampCursor(r);
+    const PieceRoom room(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
+    char* const colour = PutCursorMove(room.begin(), r.cursorRow, r.cursorCol);
+    char* const reset = PutText(PutColour(colour, ColourSequenceOf(door, o.fg, o.bg)), text);
+    SendToCaller(door, Between(room.begin(), PutReset(reset)));
+    const std::string_view local = Between(colour, reset);
+    if (r.localDisplay) {
+        door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+    } else {
+        door.console.SetAttr(kAttrAfter);
+    }
+    r.cursorCol = static_cast<int16_t>(
+        std::min<size_t>(static_cast<size_t>(r.cursorCol) + text.size(), kLastCol));
+    r.rawNextWrite = 0;
+}
+
 void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
                 std::string_view plain, std::string_view w) {
     CallerRecord& r = door.rec;
-    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
-    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
-    // Every call leaves the local screen in white on black.
-    constexpr uint8_t kAttrAfter = PcAttr(15, 0);
-
-    // The usual piece, a key's echo among them: text in one colour at the kit's cursor, to an
-    // ANSI caller in exact output, without centring, bell or line end. The same bytes and
-    // screens as the way below gives, without its choices.
-    if (o.codes == 0 && o.blink == 0 && o.centre != 1 && o.beep == 0 && o.newline == 0 &&
-        r.ansiTerminal && r.ansiMode && !door.callerScreen.compact) {
-        PieceBytes out(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
-        out.PutCursorMove(r.cursorRow, r.cursorCol);
-        const size_t localFrom = out.size();
-        out.PutColour(ColourSequenceOf(door, o.fg, o.bg));
-        out.Put(text);
-        const std::string_view local(out.view().data() + localFrom, out.size() - localFrom);  // no reset
-        out.PutReset();
-        SendToCaller(door, out.view());
-        if (r.localDisplay) {
-            door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
-        } else {
-            door.console.SetAttr(kAttrAfter);
-        }
-        r.cursorCol = static_cast<int16_t>(
-            std::min<size_t>(static_cast<size_t>(r.cursorCol) + text.size(), kLastCol));
-        r.rawNextWrite = 0;
-        return;
-    }
+    ClampCursor(r);
 
     if (o.centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
         int spare = kLastCol - static_cast<int>(plain.size());
@@ -335,7 +340,7 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     // the closing reset; to a caller without ANSI, the plain text alone.
     const bool colourAndText = o.codes == 0 && o.blink == 0;
     const std::string_view body = !r.ansiMode ? plain : colourAndText ? text : w;
-    PieceBytes out(r.ansiTerminal ? kCursorMoveMost + kColourSize + body.size() + kColourReset.size() : 0);
+    const PieceRoom room(r.ansiTerminal ? kCursorMoveMost + kColourSize + body.size() + kColourReset.size() : 0);
     std::string_view exact = plain;
     // What the local screen needs of the exact bytes: the local cursor is placed at the
     // kit's first (the cursor move's row is inside the scrolling window, which always starts
@@ -344,13 +349,12 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     // first.
     size_t localFrom = 0, localCut = 0;
     if (r.ansiTerminal) {
-        out.PutCursorMove(r.cursorRow, r.cursorCol);
-        localFrom = out.size();
-        if (r.ansiMode && colourAndText) out.PutColour(ColourSequenceOf(door, o.fg, o.bg));
-        out.Put(body);
-        out.PutReset();
+        char* p = PutCursorMove(room.begin(), r.cursorRow, r.cursorCol);
+        localFrom = static_cast<size_t>(p - room.begin());
+        if (r.ansiMode && colourAndText) p = PutColour(p, ColourSequenceOf(door, o.fg, o.bg));
+        p = PutReset(PutText(p, body));
         if (o.newline == 0) localCut = kColourReset.size();
-        exact = out.view();
+        exact = Between(room.begin(), p);
     } else if (door.callerScreen.compact) {
         BeforeForeignOutput(door);  // no model without ANSI
     }
@@ -444,10 +448,15 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
 
     // Without codes and blink, the exact bytes are the colour and the text itself, and the
     // coloured copy w is built only for compact output. Text of that kind whose case stays
-    // as it is (a key's echo, most lines) goes out as it stands.
+    // as it is (a key's echo, most lines) goes out as it stands, the usual piece of it the
+    // shortest way.
     if (o.codes == 0 && o.blink == 0 && o.caseMode != 1 && o.caseMode != -1 &&
         !door.callerScreen.compact) {
-        WritePiece(door, o, text, text, {});
+        if (o.centre != 1 && o.beep == 0 && o.newline == 0 && r.ansiTerminal && r.ansiMode) {
+            WriteInOneColour(door, o, text);
+        } else {
+            WritePiece(door, o, text, text, {});
+        }
     } else {
         WriteWorkedOut(door, text, caseBack, o);
     }
