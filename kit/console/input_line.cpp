@@ -31,19 +31,28 @@ namespace {
 // the monotonic moment each second was first seen, so that "when SecondsOfDay reaches X"
 // becomes a poll deadline. The deadline is never early; it is late by at most the part of
 // a second that had passed when the call first looked at the clock.
+//
+// Each reading is given the monotonic time it is made at. Where the clock tells how far
+// into its second it is, a second seen to begin is known to last until the rest of it has
+// passed, and until then the time of day is not asked again: a caller typing makes most of
+// a second's passes inside it. A clock set forward or back is seen within that second.
 class SecondTracker {
 public:
     explicit SecondTracker(Door& door) : door_(door) {}
 
-    int32_t Read() {
-        int32_t s = SecondsOfDay(door_);
+    int32_t Read(int64_t nowMs) {
+        if (started_ && nowMs < sameSecondUntilMs_) return last_;
+        const TimeOfDay t = door_.clock.TimeOfDayNow();
+        const int32_t s = t.seconds;
         if (!started_ || s != last_) {
             // Only a big step backwards is midnight; a clock set back a little is not a day.
             if (started_ && s < last_ - kSecondsPerDay / 2) ++days_;
             last_ = s;
             continuous_ = last_ + days_ * kSecondsPerDay;
-            secondStartMs_ = door_.clock.NowMs();
+            secondStartMs_ = nowMs;
             started_ = true;
+            // A millisecond short, for the two clocks' readings being moments apart.
+            sameSecondUntilMs_ = t.msIntoSecond >= 0 ? nowMs + 999 - t.msIntoSecond : 0;
         }
         return s;
     }
@@ -58,6 +67,7 @@ private:
     int64_t days_{0};
     int64_t continuous_{0};
     int64_t secondStartMs_{0};
+    int64_t sameSecondUntilMs_{0};  ///< before this the second cannot have changed
 };
 
 // The key code of a key: its first two bytes, NUL where it has fewer.
@@ -83,7 +93,7 @@ public:
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
         LookForNodeMessages();
-        rec_.lastKeyTime = seconds_.Read();
+        rec_.lastKeyTime = seconds_.Read(door_.clock.NowMs());
         start_ = seconds_.Continuous();
         DisplayText(
             door_, prompt,
@@ -130,7 +140,7 @@ private:
     // node, the status lines) owes housekeeping, which puts it back as the watch does.
     // Returns the pass's second of the day.
     int32_t Housekeeping() {
-        int32_t now = seconds_.Read();
+        int32_t now = seconds_.Read(passStartMs_);
         if (seconds_.Continuous() == housekeptSecond_ && !housekeepingOwed_) return now;
         housekeepingOwed_ = false;
         housekeptSecond_ = seconds_.Continuous();
@@ -143,7 +153,7 @@ private:
         if (!watched_) RefreshTimes(door_);
         if (seconds_.Continuous() >= watchDueAt_) {
             TimeCheck(door_, rec_.lastKeyTime);
-            now = seconds_.Read();  // a serial line's refresh waits
+            now = seconds_.Read(door_.clock.NowMs());  // a serial line's refresh waits
             NoteWatchDue();
         } else {
             door_.console.SetCursor(rec_.cursorRow, rec_.cursorCol);
@@ -166,6 +176,8 @@ private:
     }
 
     Outcome Pass() {
+        passStartMs_ = door_.clock.NowMs();
+        passStartWaits_ = door_.clock.WaitCount();
         const int32_t now = Housekeeping();
         passSecond_ = now;
         byteRead_ = keyRead_ = false;
@@ -173,11 +185,14 @@ private:
         // line may have news: not after a wait that woke for the sysop's keys alone.
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
-        if (rec_.localMode == 0 && lookAtLine && SerialCarrierLost(door_)) HandleCarrierLoss(door_);
+        // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
+        // SerialReadByte would be the same calls with a guard of their own.
+        if (rec_.localMode == 0 && lookAtLine && door_.line.CarrierLost()) HandleCarrierLoss(door_);
 
         int caller = 0;
         if (rec_.localMode == 0 && lookAtLine) {
-            caller = SerialReadByte(door_) & 0xFF;
+            const int byte = door_.line.ReadByte();
+            caller = byte < 0 ? 0 : byte & 0xFF;
             byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
@@ -359,7 +374,10 @@ private:
     // limit), the answer's time-out, or the console's deadline for a half-received key
     // sequence. Then notes what the next pass is to look at.
     void Block() {
-        const int64_t nowMs = door_.clock.NowMs();
+        // A pass that did not wait, behind a console that draws nothing, took moments: its
+        // start's clock reading holds for this wait.
+        const bool passWasShort = !watched_ && door_.clock.WaitCount() == passStartWaits_;
+        const int64_t nowMs = passWasShort ? passStartMs_ : door_.clock.NowMs();
         // A pass that took a second or more (a sysop key's chat, say) has not seen the
         // seconds since: one more pass first.
         if (nowMs >= seconds_.MsAhead(1)) {
@@ -435,6 +453,8 @@ private:
     int64_t watchDueAt_{0};  ///< the continuous second from which the watch has work
     bool watched_{true};
     int32_t passSecond_{0};
+    int64_t passStartMs_{0};      ///< the clock's NowMs as the pass began
+    uint64_t passStartWaits_{0};  ///< the clock's WaitCount as the pass began
     // What the next pass looks at, and what this one found.
     bool lookAtLine_{true}, lookAtKeys_{true};
     bool byteRead_{false}, keyRead_{false};

@@ -20,11 +20,23 @@ tm LocalParts(time_t t) {
     return parts;
 }
 
+// The real-time clock to the nanosecond: the seconds of the time of day and the part of
+// the second from one reading (time() may still give the last second for a moment after
+// this clock has turned, and the two must agree).
+timespec RealTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts;
+}
+
 }  // namespace
 
-LocalTime SystemClock::Local() { return local_.At(time(nullptr), LocalParts); }
+LocalTime SystemClock::Local() { return local_.At(RealTime().tv_sec, LocalParts); }
 
-int32_t SystemClock::SecondsOfDay() { return local_.SecondsOfDayAt(time(nullptr), LocalParts); }
+TimeOfDay SystemClock::TimeOfDayNow() {
+    const timespec ts = RealTime();
+    return {local_.SecondsOfDayAt(ts.tv_sec, LocalParts), static_cast<int32_t>(ts.tv_nsec / 1'000'000)};
+}
 
 int64_t Clock::UnixSeconds() {
     const LocalTime t = Local();

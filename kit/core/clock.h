@@ -22,6 +22,13 @@ struct LocalTime {
     int hour{0}, minute{0}, second{0};
 };
 
+/// A time of day: seconds since local midnight, and the milliseconds into that second
+/// (-1: not known).
+struct TimeOfDay {
+    int32_t seconds{0};
+    int32_t msIntoSecond{-1};
+};
+
 /// The local time of t, asking convert (localtime_r's shape: t to a struct tm) once per
 /// minute. The door asks for the local time several times per key, and localtime_r costs
 /// more than all the rest of a key's work. A zone changes its offset only at whole minutes,
@@ -71,10 +78,12 @@ public:
     virtual int64_t NowMs() = 0;
     /// The local date and time of day now.
     virtual LocalTime Local() = 0;
-    /// Seconds since local midnight now: Local()'s time of day, asked for on every key.
-    virtual int32_t SecondsOfDay() {
+    /// The local time of day now, as line input asks for it on every key: seconds since
+    /// midnight and, where the clock knows it, the milliseconds since that second began
+    /// (-1 where it does not). By default Local()'s time of day, without the milliseconds.
+    virtual TimeOfDay TimeOfDayNow() {
         const LocalTime t = Local();
-        return t.hour * 3600 + t.minute * 60 + t.second;
+        return {t.hour * 3600 + t.minute * 60 + t.second, -1};
     }
     /// Seconds since 1970-01-01 00:00 UTC now, for a time a drop file gives in UTC. By
     /// default the local time read back through the zone (mktime).
@@ -99,12 +108,12 @@ private:
     uint64_t waits_{0};
 };
 
-/// The real clock: steady clock, localtime_r and ppoll.
+/// The real clock: the steady clock, the real-time clock through localtime_r, and ppoll.
 class SystemClock final : public Clock {
 public:
     int64_t NowMs() override;
     LocalTime Local() override;
-    int32_t SecondsOfDay() override;
+    TimeOfDay TimeOfDayNow() override;
     int64_t UnixSeconds() override;
 
 protected:

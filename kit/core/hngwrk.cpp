@@ -51,8 +51,6 @@ void RefreshTimes(Door& door) {
     rec.minutesRemaining = remaining < 1 ? int16_t{0} : ClampToInt16(remaining);
 }
 
-int32_t SecondsOfDay(Door& door) { return door.clock.SecondsOfDay(); }
-
 int32_t IdleSeconds(int32_t now, int32_t lastKey) {
     // A caller idle across midnight is still timed out (and the line still refreshed)
     // instead of gaining a free day.

@@ -35,7 +35,7 @@ void FlushInput(Door& door, int16_t which);
 /// Seconds in a day: the range of SecondsOfDay.
 inline constexpr int32_t kSecondsPerDay = 86400;
 /// Seconds since local midnight, 0-86399.
-int32_t SecondsOfDay(Door& door);
+inline int32_t SecondsOfDay(Door& door) { return door.clock.TimeOfDayNow().seconds; }
 /// Seconds since the last key, from two SecondsOfDay readings: the one rule of the watch's
 /// inactivity limit, its line refresh and what a node tells an attaching sysop. A last key
 /// before midnight is yesterday's; one apparently more than half a day ahead is a clock set

@@ -106,8 +106,4 @@ Woken Wait(Door& door, const WaitFor& what) {
     }
 }
 
-bool StopSignalStillToActOn(const Door& door) {
-    return door.rec.carrierLost == 0 && (door.rec.localMode == 0 || !door.line.IsOpen());
-}
-
 }  // namespace hw

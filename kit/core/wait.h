@@ -53,6 +53,8 @@ Woken Wait(Door& door, const WaitFor& what);
 /// takes it; with no line (local mode) the check between the kit's steps ends the door. Once
 /// the caller is gone (the door went on locally after a carrier loss), it has been acted on.
 /// A loop that waits with .stopSignal set from this acts on the signal itself.
-bool StopSignalStillToActOn(const Door& door);
+inline bool StopSignalStillToActOn(const Door& door) {
+    return door.rec.carrierLost == 0 && (door.rec.localMode == 0 || !door.line.IsOpen());
+}
 
 }  // namespace hw

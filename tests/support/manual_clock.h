@@ -20,6 +20,9 @@ public:
     explicit ManualClock(int hour = 10, int minute = 0, int second = 0);
     int64_t NowMs() override { return nowMs_; }
     LocalTime Local() override;
+    TimeOfDay TimeOfDayNow() override {
+        return {static_cast<int32_t>(dayMs_ / 1000), static_cast<int32_t>(dayMs_ % 1000)};
+    }
     /// The clock's local time read as UTC, so that a test's UTC times do not depend on the
     /// machine's zone.
     int64_t UnixSeconds() override;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/core/hngwrk.h"
 #include "kit/display/display.h"
@@ -93,6 +95,27 @@ TEST(InputLine, KeyFromEitherSideIsHandledAtOnce) {
     EXPECT_EQ(echoedAt, 12'345);
     // The wait sleeps on the caller's line, so a byte wakes it without any deadline.
     EXPECT_NE(std::find(d.clock.polled.begin(), d.clock.polled.end(), lineFd), d.clock.polled.end());
+}
+
+TEST(InputLine, AKeyTakesTheSecondItCameInWhereverTheClockIsInItsSecond) {
+    // The answer starts 400 ms into 10:00:00; keys just either side of two second turns.
+    ConsoleDoor d(10, 0, 0);
+    d.clock.Advance(400);
+    std::vector<std::pair<char, int32_t>> seen;  // each echo, and the key time it was given
+    d.line.onWrite = [&](ScriptedLine&, std::string_view bytes) {
+        for (char k : {'a', 'b', 'c', 'd'})
+            if (bytes.find(k) != std::string_view::npos) seen.emplace_back(k, d.door.rec.lastKeyTime);
+    };
+    d.clock.At(990, [&] { d.line.Feed("a"); });    // 10:00:00.990
+    d.clock.At(1'010, [&] { d.line.Feed("b"); });  // 10:00:01.010
+    d.clock.At(1'995, [&] { d.line.Feed("c"); });  // 10:00:01.995
+    d.clock.At(2'000, [&] { d.line.Feed("d"); });  // 10:00:02.000
+    d.clock.At(3'000, [&] { d.line.Feed("\r"); });
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+    EXPECT_EQ(d.door.rec.inputText, "abcd");
+    const std::vector<std::pair<char, int32_t>> expected = {
+        {'a', Clock(10, 0, 0)}, {'b', Clock(10, 0, 1)}, {'c', Clock(10, 0, 1)}, {'d', Clock(10, 0, 2)}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(InputLine, StatusLinesAreRenewedEveryThirtySeconds) {
