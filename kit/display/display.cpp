@@ -144,7 +144,7 @@ char* PutColour(char* p, const std::array<char, kColourSize>& sequence) {
 char* PutText(char* p, std::string_view s) {
     if (s.size() == 1) {  // a key's echo: no call to copy one byte
         *p = s[0];
-    } else {
+    } else if (!s.empty()) {  // an empty view's data may be null, which memcpy must not get
         std::memcpy(p, s.data(), s.size());
     }
     return p + s.size();
