@@ -92,6 +92,8 @@ public:
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
+        // Room for a row of answer at once: the answer does not grow its memory key by key.
+        rec_.inputText.reserve(std::min<size_t>(Limit(), kScreenCols));
         LookForNodeMessages();
         rec_.lastKeyTime = seconds_.Read(door_.clock.NowMs());
         start_ = seconds_.Continuous();
@@ -110,8 +112,11 @@ public:
             if (byteRead_ || keyRead_) lineSpurious_ = consoleSpurious_ = 0;
             // A key of the console may have more behind it, and the line may hold bytes it
             // has read already (this pass's, or those of a sysop key's own input): another
-            // pass. Otherwise the wait says what there is.
-            if (keyRead_ || (rec_.localMode == 0 && door_.line.HasBufferedInput())) {
+            // pass. Otherwise the wait says what there is. Only a sysop key reads the line
+            // after the pass's own look, and it makes another pass anyway.
+            const bool lineHoldsMore =
+                rec_.localMode == 0 && (lineLooked_ ? lineHoldsMore_ : door_.line.HasBufferedInput());
+            if (keyRead_ || lineHoldsMore) {
                 lookAtLine_ = lookAtKeys_ = true;
                 continue;
             }
@@ -185,14 +190,22 @@ private:
         // line may have news: not after a wait that woke for the sysop's keys alone.
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
-        // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
-        // SerialReadByte would be the same calls with a guard of their own.
-        if (rec_.localMode == 0 && lookAtLine && door_.line.CarrierLost()) HandleCarrierLoss(door_);
-
         int caller = 0;
+        lineLooked_ = false;
         if (rec_.localMode == 0 && lookAtLine) {
-            const int byte = door_.line.ReadByte();
-            caller = byte < 0 ? 0 : byte & 0xFF;
+            // The line is asked directly: inside the answer's own guard, SerialCarrierLost and
+            // SerialReadByte would be the same calls with a guard of their own.
+            SerialPort::InputLook look = door_.line.LookForInput();
+            if (look.carrierLost) {
+                HandleCarrierLoss(door_);
+                if (rec_.localMode == 0) {
+                    look.byte = door_.line.ReadByte();
+                    look.more = door_.line.HasBufferedInput();
+                }
+            }
+            lineLooked_ = rec_.localMode == 0;
+            lineHoldsMore_ = look.more;
+            caller = look.byte < 0 ? 0 : look.byte & 0xFF;
             byteRead_ = caller != 0;
             // Most terminals send DEL for their Backspace key; as a character it would sit
             // unseen in the answer, so it erases as backspace does.
@@ -207,7 +220,8 @@ private:
             return Outcome::Done;
         }
 
-        const std::string key = lookAtKeys ? door_.console.ReadKey() : std::string();
+        std::string key;
+        if (lookAtKeys) key = door_.console.ReadKey();
         keyRead_ = !key.empty();
         // An extended key (NUL + scan code) counts as the control character 0 here.
         const int local = key.empty() ? -1 : static_cast<uint8_t>(key.size() == 1 ? key[0] : 0);
@@ -458,6 +472,8 @@ private:
     // What the next pass looks at, and what this one found.
     bool lookAtLine_{true}, lookAtKeys_{true};
     bool byteRead_{false}, keyRead_{false};
+    bool lineLooked_{false};     ///< this pass looked at the line (and is still on it)
+    bool lineHoldsMore_{false};  ///< what that look left in the line's buffer
     int lineSpurious_{0};
     int consoleSpurious_{0};
     uint64_t newsSeen_{UINT64_MAX};  ///< door.consoleNews at the last look for node messages

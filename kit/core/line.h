@@ -76,6 +76,21 @@ public:
     virtual int ReadByte() = 0;
     /// True when carrier detect is down; false when up or when no line is open.
     virtual bool CarrierLost() = 0;
+    /// What a loop that waits for the caller asks after each wait, in one call: CarrierLost(),
+    /// and while carrier is there ReadByte() and then HasBufferedInput().
+    struct InputLook {
+        bool carrierLost{false};
+        int byte{-1};       ///< as ReadByte; -1 also when carrier is lost (not read)
+        bool more{false};   ///< as HasBufferedInput after the byte
+    };
+    virtual InputLook LookForInput() {
+        InputLook look;
+        look.carrierLost = CarrierLost();
+        if (look.carrierLost) return look;
+        look.byte = ReadByte();
+        look.more = HasBufferedInput();
+        return look;
+    }
     virtual void SetDtr(bool on) = 0;
     /// Sends bytes in order in as few writes as the line allows; never blocks forever.
     /// When carrier is found down, the rest is dropped and the notice raised.

@@ -9,9 +9,15 @@
 #include <cstdint>
 
 namespace hw {
-namespace {
+
+namespace detail {
 volatile sig_atomic_t gHangup = 0;
 int gWakeFd = -1;
+}  // namespace detail
+
+namespace {
+using detail::gHangup;
+using detail::gWakeFd;
 
 extern "C" void OnHangup(int) {
     int saved = errno;
@@ -45,10 +51,6 @@ void InstallSignalHandlers() {
     pipe.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &pipe, nullptr);
 }
-
-bool HangupSignalled() { return gHangup != 0; }
-
-int HangupWakeFd() { return gWakeFd; }
 
 void ResetHangupSignal() {
     gHangup = 0;

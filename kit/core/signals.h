@@ -13,10 +13,16 @@ namespace hw {
 /// Installs the handlers (without SA_RESTART, so a blocked wait returns at once). Handlers,
 /// unlike ignored signals, go back to the default in child programs the door runs.
 void InstallSignalHandlers();
+namespace detail {
+// The flag and the descriptor themselves, read inline: every look at the line asks.
+extern volatile sig_atomic_t gHangup;
+extern int gWakeFd;
+}  // namespace detail
+
 /// True once SIGHUP, SIGTERM or SIGINT has arrived.
-bool HangupSignalled();
+inline bool HangupSignalled() { return detail::gHangup != 0; }
 /// Readable once one of them has arrived; -1 before InstallSignalHandlers.
-int HangupWakeFd();
+inline int HangupWakeFd() { return detail::gWakeFd; }
 /// Clears the flag and empties the wake descriptor (tests).
 void ResetHangupSignal();
 

@@ -314,6 +314,21 @@ bool StreamLine::CarrierLost() {
     return true;
 }
 
+// One look of a waiting loop, without the three calls' own look at whether the line is open.
+SerialPort::InputLook StreamLine::LookForInput() {
+    InputLook look;
+    if (!IsOpen()) return look;
+    const bool answered = Fill();
+    if (Gone(!(answered && sameFile_))) {
+        notice_ = true;
+        look.carrierLost = true;
+        return look;
+    }
+    if (Available()) look.byte = static_cast<unsigned char>(input_[readPos_++]);
+    look.more = Available();
+    return look;
+}
+
 void StreamLine::SetDtr(bool on) {
     if (!IsOpen() || !isatty(inFd_)) return;
     int bit = TIOCM_DTR;

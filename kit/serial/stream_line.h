@@ -56,6 +56,7 @@ public:
     bool HasBufferedInput() override { return IsOpen() && Available(); }
     int ReadByte() override;
     bool CarrierLost() override;
+    InputLook LookForInput() override;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;

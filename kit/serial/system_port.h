@@ -44,6 +44,7 @@ public:
     bool HasBufferedInput() override { return line_ && line_->HasBufferedInput(); }
     int ReadByte() override;
     bool CarrierLost() override;
+    InputLook LookForInput() override { return line_ ? line_->LookForInput() : InputLook{}; }
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) override;
