@@ -133,14 +133,18 @@ void AttachServer::Write(std::string_view bytes) {
     if (!watchers_.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs) Present();
 }
 
+void AttachServer::WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+    inner_->WriteAt(row, col, bytes, attr);
+    if (!bytes.empty() && !watchers_.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs)
+        Present();
+}
+
 void AttachServer::Bell() {
     inner_->Bell();
     ++bells_;
 }
 
-void AttachServer::Present() {
-    inner_->Present();
-    if (watchers_.empty()) return;
+void AttachServer::PresentToWatchers() {
     const TextScreen now = Snapshot();
     for (auto& w : watchers_)
         if (w->hello == attach::kHelloAttach && w->pending.empty()) Frame(*w, now);
@@ -378,8 +382,7 @@ void AttachServer::ReadNodeMessage(Watcher& w, std::string_view bytes) {
     }
 }
 
-std::string AttachServer::TakeNodeMessage() {
-    if (nodeMessages_.empty()) return inner_->TakeNodeMessage();
+std::string AttachServer::TakeOwnNodeMessage() {
     std::string m = std::move(nodeMessages_.front());
     nodeMessages_.pop_front();
     return m;
@@ -412,7 +415,7 @@ std::string AttachServer::ReadKey() {
     return key;
 }
 
-int64_t AttachServer::KeyDeadlineMs() const {
+int64_t AttachServer::EarliestKeyDeadlineMs() const {
     int64_t deadline = inner_->KeyDeadlineMs();
     auto earlier = [&deadline](int64_t t) {
         if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;

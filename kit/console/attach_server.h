@@ -52,6 +52,9 @@ public:
 
     void Write(std::string_view bytes) override;
     void NewLine() override { inner_->NewLine(); }
+    /// The inner console's piece, then a frame as Write would make one (the attribute is
+    /// not part of a frame).
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override;
     void SetCursor(int row, int col) override { inner_->SetCursor(row, col); }
     int CursorRow() const override { return inner_->CursorRow(); }
     int CursorCol() const override { return inner_->CursorCol(); }
@@ -70,9 +73,17 @@ public:
     /// The real keyboard's key first, then the watchers' in the order they came.
     std::string ReadKey() override;
     int InputFd() const override { return inner_->InputFd(); }
-    int64_t KeyDeadlineMs() const override;
+    /// The inner console's deadline, or an earlier one of the watchers' or their keys'.
+    int64_t KeyDeadlineMs() const override {
+        return watchers_.empty() && keys_.empty() ? inner_->KeyDeadlineMs() : EarliestKeyDeadlineMs();
+    }
 
-    void Present() override;
+    /// The inner console's drawing, and a frame for each watcher. Without watchers (the
+    /// usual case, in every pass of the wait) only the first.
+    void Present() override {
+        inner_->Present();
+        if (!watchers_.empty()) PresentToWatchers();
+    }
     /// A child program runs: the socket is handed on (watchers are told to reconnect, and
     /// find the child when it is a door of the kit for this node) and taken back after.
     void Suspend() override;
@@ -86,7 +97,9 @@ public:
 
     /// Lines other nodes sent, kept until line input shows them; more are dropped.
     static constexpr size_t kMaxNodeMessages = 16;
-    std::string TakeNodeMessage() override;
+    std::string TakeNodeMessage() override {
+        return nodeMessages_.empty() ? inner_->TakeNodeMessage() : TakeOwnNodeMessage();
+    }
 
 private:
     struct Watcher {
@@ -104,6 +117,10 @@ private:
         attach::MessageReader inbox;  // a node message's bytes as they come
     };
 
+    // Kept out of the short calls above, which every pass of the wait makes.
+    [[gnu::noinline]] void PresentToWatchers();
+    [[gnu::noinline]] int64_t EarliestKeyDeadlineMs() const;
+    [[gnu::noinline]] std::string TakeOwnNodeMessage();
     bool Listen();
     void TellUnpublished(const std::string& why);
     void Unpublish(char farewell);

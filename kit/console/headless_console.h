@@ -23,6 +23,9 @@ public:
 
     void Write(std::string_view bytes) override { screen_.Write(bytes); }
     void NewLine() override { screen_.NewLine(); }
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override {
+        screen_.WriteAt(row, col, bytes, attr);
+    }
     void SetCursor(int row, int col) override { screen_.SetCursor(row, col); }
     int CursorRow() const override { return screen_.CursorRow(); }
     int CursorCol() const override { return screen_.CursorCol(); }

@@ -154,6 +154,12 @@ void TerminalConsole::Write(std::string_view bytes) {
     if (clock_.NowMs() - lastPresentMs_ >= kPresentEveryMs) Present();
 }
 
+void TerminalConsole::WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+    screen_.SetCursor(row, col);
+    if (!bytes.empty()) Write(bytes);
+    screen_.SetAttr(attr);
+}
+
 void TerminalConsole::Bell() {
     screen_.Bell();
     if (suspended_) return;

@@ -58,6 +58,8 @@ public:
     /// last drawing, so a door writing for long without waiting is still seen.
     void Write(std::string_view bytes) override;
     void NewLine() override { screen_.NewLine(); }
+    /// Changes the model as SetCursor, Write and SetAttr do, and draws as Write does.
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override;
     void SetCursor(int row, int col) override { screen_.SetCursor(row, col); }
     int CursorRow() const override { return screen_.CursorRow(); }
     int CursorCol() const override { return screen_.CursorCol(); }

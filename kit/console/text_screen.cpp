@@ -3,6 +3,7 @@
 #include "kit/console/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kit/core/control_codes.h"
 #include "kit/core/cp437.h"
@@ -19,41 +20,95 @@ int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
 
 TextScreen::TextScreen() { cells_.fill(kBlank); }
 
+// Glyph, Glyphs, MemoAt and Take are on the path of every key's echo: defined ahead of
+// Write and WriteAt, where the compiler takes them in (Take into Write without a call).
+inline void TextScreen::Glyph(uint8_t ch, uint8_t attr) {
+    if (wrapPending_) {
+        wrapPending_ = false;
+        col_ = 1;
+        LineFeed();
+    }
+    cells_[static_cast<size_t>(Index(row_, col_))] = static_cast<uint16_t>(ch | (attr << 8));
+    if (col_ < kScreenCols) {
+        ++col_;
+    } else {
+        wrapPending_ = true;  // the wrap waits for the next character
+    }
+}
+
+// Text: the glyph bytes from p on are drawn in the attribute in effect, which none of them
+// changes. Returns where the first other byte is.
+inline const uint8_t* TextScreen::Glyphs(const uint8_t* p, const uint8_t* end) {
+    const uint8_t attr = Attr();
+    for (; p < end && GlyphByte(*p); ++p) Glyph(*p, attr);
+    return p;
+}
+
+// Whether the memo's sequence starts at p, which has at least its length of bytes. The
+// writer's sequences are 8-16 bytes: two 8-byte words, the second ending with the memo,
+// compare them whole.
+inline bool TextScreen::MemoAt(const uint8_t* p) const {
+    const size_t n = sgrMemoLength_;
+    if (n < 8) return std::equal(p, p + n, sgrMemo_.begin());
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, sgrMemo_.data(), 8);
+    std::memcpy(&c, p + n - 8, 8);
+    std::memcpy(&d, sgrMemo_.data() + n - 8, 8);
+    return a == b && c == d;
+}
+
 // The kit's own output is text and short CSI sequences of digits (a cursor move, colours):
 // those are taken whole here, with the same effect byte by byte would have; anything else
 // goes through the byte parser, which keeps its state across writes.
-void TextScreen::Write(std::string_view bytes) {
+[[gnu::always_inline]] inline void TextScreen::Take(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        if (state_ == State::Ground && *p == kEsc && end - p > 2 && p[1] == '[') {
-            // The colour the writer sets before every piece, met again from the same colour
-            // state: the same sequence from the same state has the same effect.
-            const auto memo = static_cast<std::ptrdiff_t>(sgrMemoLength_);
-            if (memo > 0 && end - p >= memo && SgrState() == sgrMemoBefore_ &&
-                std::equal(p, p + memo, sgrMemo_.begin())) {
-                SetSgrState(sgrMemoAfter_);
-                p += memo;
+        if (state_ == State::Ground) {
+            if (GlyphByte(*p)) {
+                p = Glyphs(p, end);
                 continue;
             }
-            if (const uint8_t* after = CsiOfDigits(p + 2, end)) {
-                p = after;
-                continue;
+            if (*p == kEsc && end - p > 2 && p[1] == '[') {
+                // The colour the writer sets before every piece, met again from the same
+                // colour state: the same sequence from the same state has the same effect.
+                const size_t memo = sgrMemoLength_;
+                if (memo > 0 && static_cast<size_t>(end - p) >= memo &&
+                    sgr_.Packed() == sgrMemoBefore_.Packed() && MemoAt(p)) {
+                    sgr_ = sgrMemoAfter_;
+                    attr_ = sgrMemoAttr_;
+                    p += memo;
+                    continue;
+                }
+                if (const uint8_t* after = CsiOfDigits(p + 2, end)) {
+                    p = after;
+                    continue;
+                }
             }
         }
         Byte(*p++);
     }
 }
 
-uint16_t TextScreen::SgrState() const {
-    return static_cast<uint16_t>(fg_ | bg_ << 4 | (blink_ ? 0x100 : 0) | (reverse_ ? 0x200 : 0));
-}
+void TextScreen::Write(std::string_view bytes) { Take(bytes); }
 
-void TextScreen::SetSgrState(uint16_t state) {
-    fg_ = state & 0x0F;
-    bg_ = (state >> 4) & 0x0F;
-    blink_ = (state & 0x100) != 0;
-    reverse_ = (state & 0x200) != 0;
+void TextScreen::WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+    SetCursor(row, col);
+    // The writer's usual piece, a key's echo among them, starts with the colour it set last
+    // time, from the same state: that and the glyphs after it are taken straight away, as
+    // Take would take them. Whatever is left goes to Take.
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    const size_t memo = sgrMemoLength_;
+    if (state_ == State::Ground && memo > 0 && bytes.size() >= memo &&
+        sgr_.Packed() == sgrMemoBefore_.Packed() && MemoAt(p)) {
+        sgr_ = sgrMemoAfter_;
+        attr_ = sgrMemoAttr_;
+        p = Glyphs(p + memo, end);
+    }
+    if (p != end) Write(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+    SetAttr(attr);
 }
 
 // A CSI sequence's parameters and final byte from p (just after ESC [), when they are
@@ -86,7 +141,7 @@ const uint8_t* TextScreen::CsiOfDigits(const uint8_t* p, const uint8_t* end) {
             paramStarted_ = started;
             privateMarker_ = 0;
             intermediate_ = false;
-            const uint16_t before = SgrState();
+            const Rendition before = sgr_;
             CsiDispatch(b);
             // A colour sequence is kept with the state it met and the one it left.
             const size_t length = static_cast<size_t>(p + 1 - start) + 2;
@@ -94,7 +149,8 @@ const uint8_t* TextScreen::CsiOfDigits(const uint8_t* p, const uint8_t* end) {
                 std::copy(start - 2, p + 1, sgrMemo_.begin());
                 sgrMemoLength_ = length;
                 sgrMemoBefore_ = before;
-                sgrMemoAfter_ = SgrState();
+                sgrMemoAfter_ = sgr_;
+                sgrMemoAttr_ = attr_;
             }
             return p + 1;
         } else {
@@ -110,33 +166,21 @@ void TextScreen::NewLine() {
     LineFeed();
 }
 
-void TextScreen::SetCursor(int row, int col) {
-    row_ = std::clamp(row, 1, kScreenRows);
-    col_ = std::clamp(col, 1, kScreenCols);
-    wrapPending_ = false;
-}
-
 void TextScreen::SetWindow(int top, int bottom) {
     top_ = std::clamp(top, 1, kScreenRows);
     bottom_ = std::clamp(bottom, top_, kScreenRows);
 }
 
-void TextScreen::SetAttr(uint8_t attr) {
-    fg_ = attr & 0x0F;
-    bg_ = (attr >> 4) & 0x07;
-    blink_ = (attr & 0x80) != 0;
-    reverse_ = false;
-}
-
-uint8_t TextScreen::Attr() const {
-    uint8_t fg = fg_;
-    uint8_t bg = bg_;
-    if (reverse_) {
+// The attribute byte of the SGR state, kept in attr_ whenever the state changes.
+void TextScreen::Fold() {
+    uint8_t fg = sgr_.fg;
+    uint8_t bg = sgr_.bg;
+    if (sgr_.reverse) {
         // Reverse swaps the colours; the intensity stays with the foreground.
-        fg = static_cast<uint8_t>(bg_ | (fg_ & 0x08));
-        bg = fg_ & 0x07;
+        fg = static_cast<uint8_t>(sgr_.bg | (sgr_.fg & 0x08));
+        bg = sgr_.fg & 0x07;
     }
-    return static_cast<uint8_t>(fg | (bg << 4) | (blink_ ? 0x80 : 0));
+    attr_ = static_cast<uint8_t>(fg | (bg << 4) | (sgr_.blink ? 0x80 : 0));
 }
 
 void TextScreen::ClearWindow() {
@@ -300,20 +344,6 @@ void TextScreen::Control(uint8_t b) {
     }
 }
 
-void TextScreen::Glyph(uint8_t ch) {
-    if (wrapPending_) {
-        wrapPending_ = false;
-        col_ = 1;
-        LineFeed();
-    }
-    cells_[static_cast<size_t>(Index(row_, col_))] = static_cast<uint16_t>(ch | (Attr() << 8));
-    if (col_ < kScreenCols) {
-        ++col_;
-    } else {
-        wrapPending_ = true;  // the wrap waits for the next character
-    }
-}
-
 void TextScreen::Utf8Byte(uint8_t b) {
     switch (utf8_.Feed(b)) {
     case Utf8Assembler::Step::More:
@@ -445,41 +475,42 @@ void TextScreen::Sgr() {
     for (int i = 0; i < count; ++i) {
         const int p = params_[static_cast<size_t>(i)];
         if (p == 0) {
-            fg_ = 7;
-            bg_ = 0;
-            blink_ = false;
-            reverse_ = false;
+            sgr_.fg = 7;
+            sgr_.bg = 0;
+            sgr_.blink = false;
+            sgr_.reverse = false;
         } else if (p == 1) {
-            fg_ |= 0x08;
+            sgr_.fg |= 0x08;
         } else if (p == 22) {
-            fg_ &= 0x07;
+            sgr_.fg &= 0x07;
         } else if (p == 5 || p == 6) {
-            blink_ = true;
+            sgr_.blink = true;
         } else if (p == 25) {
-            blink_ = false;
+            sgr_.blink = false;
         } else if (p == 7) {
-            reverse_ = true;
+            sgr_.reverse = true;
         } else if (p == 27) {
-            reverse_ = false;
+            sgr_.reverse = false;
         } else if (p == 38 || p == 48) {
             // Extended colour: 5;n or 2;r;g;b follow. Skipped so n is not read as a colour.
             const int kind = i + 1 < count ? params_[static_cast<size_t>(i + 1)] : 0;
             i += kind == 5 ? 2 : kind == 2 ? 4 : 1;
         } else if (p >= 30 && p <= 37) {
-            fg_ = static_cast<uint8_t>((fg_ & 0x08) | kPcFromAnsi[p - 30]);
+            sgr_.fg = static_cast<uint8_t>((sgr_.fg & 0x08) | kPcFromAnsi[p - 30]);
         } else if (p == 39) {
-            fg_ = static_cast<uint8_t>((fg_ & 0x08) | 7);
+            sgr_.fg = static_cast<uint8_t>((sgr_.fg & 0x08) | 7);
         } else if (p >= 40 && p <= 47) {
-            bg_ = kPcFromAnsi[p - 40];
+            sgr_.bg = kPcFromAnsi[p - 40];
         } else if (p == 49) {
-            bg_ = 0;
+            sgr_.bg = 0;
         } else if (p >= 90 && p <= 97) {
-            fg_ = static_cast<uint8_t>(0x08 | kPcFromAnsi[p - 90]);
+            sgr_.fg = static_cast<uint8_t>(0x08 | kPcFromAnsi[p - 90]);
         } else if (p >= 100 && p <= 107) {
-            bg_ = kPcFromAnsi[p - 100];  // no bright backgrounds on the PC: the base colour
+            sgr_.bg = kPcFromAnsi[p - 100];  // no bright backgrounds on the PC: the base colour
         }
         // Other renditions (underline, fonts, 256 colours...) have no PC form: ignored.
     }
+    Fold();
 }
 
 }  // namespace hw

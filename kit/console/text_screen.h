@@ -3,8 +3,10 @@
 // Pure: bytes in, cells out; it never touches a descriptor.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,11 +43,17 @@ public:
     TextScreen();
 
     void Write(std::string_view bytes);
+    /// SetCursor, Write and SetAttr in one call: the writer's usual piece of output.
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr);
     /// CR LF: column 1 of the next row, scrolling when on the window's last row.
     void NewLine();
 
     /// Whole-screen position (rows 1-25, columns 1-80), clamped.
-    void SetCursor(int row, int col);
+    void SetCursor(int row, int col) {
+        row_ = std::clamp(row, 1, kScreenRows);
+        col_ = std::clamp(col, 1, kScreenCols);
+        wrapPending_ = false;
+    }
     int CursorRow() const { return row_; }
     int CursorCol() const { return col_; }
     void ShowCursor(bool visible) { cursorVisible_ = visible; }
@@ -57,8 +65,14 @@ public:
     int WindowBottom() const { return bottom_; }
 
     /// Current attribute for text and erasing: fg | bg << 4 | blink << 7.
-    void SetAttr(uint8_t attr);
-    uint8_t Attr() const;
+    void SetAttr(uint8_t attr) {
+        sgr_.fg = attr & 0x0F;
+        sgr_.bg = (attr >> 4) & 0x07;
+        sgr_.blink = (attr & 0x80) != 0;
+        sgr_.reverse = false;
+        attr_ = attr;
+    }
+    uint8_t Attr() const { return attr_; }
 
     /// Blanks the window in the current attribute; cursor to its top left.
     void ClearWindow();
@@ -82,16 +96,21 @@ private:
     enum class State : uint8_t { Ground = 0, Escape, Csi, String, StringEscape, Music, Utf8 };
     static constexpr int kMaxParams = 16;
 
+    void Take(std::string_view bytes);
     void Byte(uint8_t b);
     void Control(uint8_t b);
-    void Glyph(uint8_t ch);
+    void Glyph(uint8_t ch) { Glyph(ch, Attr()); }
+    void Glyph(uint8_t ch, uint8_t attr);
+    /// A byte that is drawn as a glyph whatever follows it (in the ground state).
+    bool GlyphByte(uint8_t b) const { return b >= 0x20 && (b < 0x80 || input_ == ScreenInput::Cp437); }
+    const uint8_t* Glyphs(const uint8_t* p, const uint8_t* end);
     void LineFeed();
     void ScrollUp();
     void EraseCells(int from, int to);  // cell indexes, inclusive
     void CsiDispatch(uint8_t final);
     const uint8_t* CsiOfDigits(const uint8_t* p, const uint8_t* end);
-    uint16_t SgrState() const;
-    void SetSgrState(uint16_t state);
+    bool MemoAt(const uint8_t* p) const;
+    void Fold();
     void Sgr();
     int Param(int i, int fallback) const;
     void Utf8Byte(uint8_t b);
@@ -104,13 +123,25 @@ private:
     int savedRow_{1}, savedCol_{1};
     int bells_{0};
 
-    // SGR state; Attr() folds it into the PC attribute byte.
-    uint8_t fg_{7}, bg_{0};
-    bool blink_{false}, reverse_{false};
+    // SGR state; Attr() folds it into the PC attribute byte. Four bytes, so that the memo
+    // below compares and copies it in one go.
+    struct Rendition {
+        uint8_t fg{7}, bg{0};
+        bool blink{false}, reverse{false};
+        uint32_t Packed() const {
+            uint32_t v = 0;
+            std::memcpy(&v, this, sizeof v);
+            return v;
+        }
+    };
+    static_assert(sizeof(Rendition) == sizeof(uint32_t));
+    Rendition sgr_;
+    uint8_t attr_{kDefaultAttr};  // sgr_ folded, as text and erasing use it; see Fold()
     // The last colour sequence taken whole (ESC [ ... m), the SGR state it met and left.
     std::array<uint8_t, 16> sgrMemo_{};
     size_t sgrMemoLength_{0};
-    uint16_t sgrMemoBefore_{0}, sgrMemoAfter_{0};
+    Rendition sgrMemoBefore_, sgrMemoAfter_;
+    uint8_t sgrMemoAttr_{kDefaultAttr};
 
     ScreenInput input_{ScreenInput::Cp437};
     State state_{State::Ground};

@@ -28,6 +28,14 @@ public:
     virtual void Write(std::string_view bytes) = 0;
     /// Ends the line: column 1 of the next row, scrolling the window on its last row.
     virtual void NewLine() = 0;
+    /// The writer's usual piece of output: the cursor to (row, col), bytes written there
+    /// (none when empty), then attr as the current attribute. The same as SetCursor, Write
+    /// and SetAttr one after the other; a console made of layers passes it down whole.
+    virtual void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) {
+        SetCursor(row, col);
+        if (!bytes.empty()) Write(bytes);
+        SetAttr(attr);
+    }
     /// Cursor position on the whole screen, 1-based (rows 1-25, columns 1-80).
     virtual void SetCursor(int row, int col) = 0;
     virtual int CursorRow() const = 0;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "kit/console/status_lines.h"
@@ -27,15 +26,43 @@ constexpr std::array<std::string_view, 16> kFgParts = {
     "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
 constexpr std::array<std::string_view, 8> kBgParts = {"40m", "44m", "42m", "46m",
                                                       "41m", "45m", "43m", "47m"};
+// Every part of a kind has one length, so a piece copies them without a call.
+constexpr size_t kFgPartSize = 6, kBgPartSize = 3;
+constexpr size_t kColourSize = 1 + kFgPartSize + kBgPartSize;
+static_assert(std::all_of(kFgParts.begin(), kFgParts.end(),
+                          [](std::string_view p) { return p.size() == kFgPartSize; }));
+static_assert(std::all_of(kBgParts.begin(), kBgParts.end(),
+                          [](std::string_view p) { return p.size() == kBgPartSize; }));
 
-std::string_view ForegroundPart(const Door& door, int16_t fg) {
-    if (!door.rec.ansiMode) return kFgParts[15];
-    return (fg >= 0 && fg <= 15) ? kFgParts[static_cast<size_t>(fg)] : kFgParts[15];
+// The colour asked for as the caller gets it: bright white on black without colour, and for
+// a colour out of range.
+size_t ForegroundIndex(const Door& door, int16_t fg) {
+    return door.rec.ansiMode && fg >= 0 && fg <= 15 ? static_cast<size_t>(fg) : 15;
+}
+size_t BackgroundIndex(const Door& door, int16_t bg) {
+    return door.rec.ansiMode && bg >= 0 && bg <= 7 ? static_cast<size_t>(bg) : 0;
 }
 
-std::string_view BackgroundPart(const Door& door, int16_t bg) {
-    if (!door.rec.ansiMode) return kBgParts[0];
-    return (bg >= 0 && bg <= 7) ? kBgParts[static_cast<size_t>(bg)] : kBgParts[0];
+std::string_view ForegroundPart(const Door& door, int16_t fg) { return kFgParts[ForegroundIndex(door, fg)]; }
+std::string_view BackgroundPart(const Door& door, int16_t bg) { return kBgParts[BackgroundIndex(door, bg)]; }
+
+// Every colour sequence, made from the parts when the kit is built: a piece copies its
+// colour whole. Index fg * 8 + bg.
+constexpr auto kColourSequences = [] {
+    std::array<std::array<char, kColourSize>, 16 * 8> all{};
+    for (size_t fg = 0; fg < 16; ++fg) {
+        for (size_t bg = 0; bg < 8; ++bg) {
+            std::array<char, kColourSize>& s = all[fg * 8 + bg];
+            s[0] = kEsc;
+            std::copy(kFgParts[fg].begin(), kFgParts[fg].end(), s.begin() + 1);
+            std::copy(kBgParts[bg].begin(), kBgParts[bg].end(), s.begin() + 1 + kFgPartSize);
+        }
+    }
+    return all;
+}();
+
+const std::array<char, kColourSize>& ColourSequenceOf(const Door& door, int16_t fg, int16_t bg) {
+    return kColourSequences[ForegroundIndex(door, fg) * 8 + BackgroundIndex(door, bg)];
 }
 
 // Appends the colour sequence for (fg, bg) to out.
@@ -45,26 +72,96 @@ void AppendColour(const Door& door, int16_t fg, int16_t bg, std::string& out) {
     out += BackgroundPart(door, bg);
 }
 
-// The few bytes ahead of a piece's text (the cursor move and the colour), built on the stack
-// and appended in one go.
-class ShortText {
+// The cursor move's two halves by heart, "ESC[row;" for rows 0-23 and "colf" for columns
+// 0-80, each with its length in its last byte: a piece copies them without a digit routine.
+template <size_t N>
+constexpr std::array<char, N> Half(std::string_view before, size_t n, std::string_view after) {
+    std::array<char, N> half{};
+    size_t at = 0;
+    for (char c : before) half[at++] = c;
+    if (n >= 10) half[at++] = static_cast<char>('0' + n / 10);
+    half[at++] = static_cast<char>('0' + n % 10);
+    for (char c : after) half[at++] = c;
+    half[N - 1] = static_cast<char>(at);
+    return half;
+}
+constexpr auto kRowHalves = [] {
+    std::array<std::array<char, 8>, kLastRow + 1> all{};
+    for (size_t row = 0; row <= kLastRow; ++row) all[row] = Half<8>("\x1b[", row, ";");
+    return all;
+}();
+constexpr auto kColumnHalves = [] {
+    std::array<std::array<char, 4>, kLastCol + 1> all{};
+    for (size_t col = 0; col <= kLastCol; ++col) all[col] = Half<4>("", col, "f");
+    return all;
+}();
+
+// The room for the exact bytes of one piece of output, built in one go: on the stack when
+// they are few (a key's echo is 22 bytes), else in one buffer that keeps its room between
+// calls, since the writer is never entered again while it builds and sends (a send that
+// waits for a stalled line writes nothing else). most: the longest the piece can be.
+class PieceRoom {
 public:
-    void Put(char c) { buf_[size_++] = c; }
-    void Put(std::string_view s) {
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
-        size_ += s.size();
-    }
-    void PutNumber(int n) {
-        const auto [end, ec] = std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n);
-        size_ = static_cast<size_t>(end - buf_.data());
-    }
-    size_t size() const { return size_; }
-    std::string_view view() const { return {buf_.data(), size_}; }
+    explicit PieceRoom(size_t most) : begin_(most <= kOnStack ? stack_.data() : Heap(most)) {}
+    PieceRoom(const PieceRoom&) = delete;
+    PieceRoom& operator=(const PieceRoom&) = delete;
+    char* begin() const { return begin_; }
 
 private:
-    std::array<char, 40> buf_;  // ESC[row;colf with rows and columns clamped, then 10 colour bytes
-    size_t size_{0};
+    static constexpr size_t kOnStack = 256;
+    static char* Heap(size_t most) {
+        static std::string room;
+        if (room.size() < most) room.resize(most);
+        return room.data();
+    }
+
+    std::array<char, kOnStack> stack_;
+    char* const begin_;
 };
+
+// The parts of a piece. Each writes at p and returns the end of what it wrote; the end stays
+// a local of the caller's, where a member would be read back after every store of a char
+// (which may alias anything).
+
+/// ESC "[row;colf" for the writer's clamped row (1-23) and column (1-80): each half is copied
+/// whole, 8 and 4 bytes at once, and what lies past its length is overwritten by what follows
+/// (the room always holds the closing reset's 4 bytes after the move).
+char* PutCursorMove(char* p, int row, int col) {
+    const auto& rowHalf = kRowHalves[static_cast<size_t>(row)];
+    std::memcpy(p, rowHalf.data(), rowHalf.size());
+    p += rowHalf.back();
+    const auto& colHalf = kColumnHalves[static_cast<size_t>(col)];
+    std::memcpy(p, colHalf.data(), colHalf.size());
+    return p + colHalf.back();
+}
+
+/// A colour sequence, whose length is fixed: copied without a call.
+char* PutColour(char* p, const std::array<char, kColourSize>& sequence) {
+    std::memcpy(p, sequence.data(), kColourSize);
+    return p + kColourSize;
+}
+
+char* PutText(char* p, std::string_view s) {
+    if (s.size() == 1) {  // a key's echo: no call to copy one byte
+        *p = s[0];
+    } else if (!s.empty()) {  // an empty view's data may be null, which memcpy must not get
+        std::memcpy(p, s.data(), s.size());
+    }
+    return p + s.size();
+}
+
+char* PutReset(char* p) {
+    std::memcpy(p, kColourReset.data(), kColourReset.size());
+    return p + kColourReset.size();
+}
+
+std::string_view Between(const char* from, const char* to) {
+    return {from, static_cast<size_t>(to - from)};
+}
+
+// ESC "[r;cf": at most 8 bytes for the clamped row and column, and the most PutCursorMove
+// writes past its start is 9: within any piece's room.
+constexpr size_t kCursorMoveMost = 8;
 
 // The colour a marker character gives its run (the bright form; a "*" prefix takes 8 off).
 int MarkerColor(char c) {
@@ -174,7 +271,7 @@ bool Printable(std::string_view text) {
 // leading colour only when the caller's screen needs them, the closing reset left out
 // while the kit still knows the colour. w starts with its colour lead (none when the
 // caller takes no colour).
-std::string CompactForm(Door& door, const std::string& w, const std::string& lead,
+std::string CompactForm(Door& door, std::string_view w, const std::string& lead,
                         std::string_view text, std::string_view plain) {
     const CallerRecord& r = door.rec;
     std::string out = CursorTo(door, r.cursorRow, r.cursorCol);
@@ -185,7 +282,7 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     bool clean = Printable(text);
     if (r.ansiMode) {
         out += ColourTo(door, lead);
-        out.append(w, lead.size());
+        out += w.substr(lead.size());
     } else {
         out += SettleColour(door);
         out += plain;
@@ -196,18 +293,121 @@ std::string CompactForm(Door& door, const std::string& w, const std::string& lea
     return out;
 }
 
-// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
-void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, int16_t fg,
-                     int16_t bg, int16_t blink, int16_t beep, int16_t row, int16_t col,
-                     int16_t newline, int16_t centre, int16_t caseMode, int16_t codes) {
-    CallerRecord& r = door.rec;
-    if (row != 0) r.cursorRow = row;
-    if (col != 0) r.cursorCol = col;
-    door.lastTextColours = {fg, bg, blink};
+// One piece's output once its text is worked out: text as the call gives it (its case
+// converted), plain what of it takes cells, w the coloured text (built only for colour
+// codes, blink or compact output; empty otherwise). It goes to the caller in one write and
+// to the local screen in one step.
+// Every call leaves the local screen in white on black.
+constexpr uint8_t kAttrAfter = PcAttr(15, 0);
 
+inline void ClampCursor(CallerRecord& r) {
+    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
+    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+}
+
+// The usual piece, a key's echo among them: text as it stands in one colour at the kit's
+// cursor, to an ANSI caller in exact output, without centring, bell or line end. The same
+// bytes and screens as WritePiece gives it, in the fewest steps.
+void WriteInOneColour(Door& door, const DisplayTextOptions& o, std::string_view text) {
+    CallerRecord& r = door.rec;
+    ClampCursor(r);
+    const PieceRoom room(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
+    char* const colour = PutCursorMove(room.begin(), r.cursorRow, r.cursorCol);
+    char* const reset = PutText(PutColour(colour, ColourSequenceOf(door, o.fg, o.bg)), text);
+    SendToCaller(door, Between(room.begin(), PutReset(reset)));
+    const std::string_view local = Between(colour, reset);
+    if (r.localDisplay) {
+        door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+    } else {
+        door.console.SetAttr(kAttrAfter);
+    }
+    r.cursorCol = static_cast<int16_t>(
+        std::min<size_t>(static_cast<size_t>(r.cursorCol) + text.size(), kLastCol));
+    r.rawNextWrite = 0;
+}
+
+void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
+                std::string_view plain, std::string_view w) {
+    CallerRecord& r = door.rec;
+    ClampCursor(r);
+
+    if (o.centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
+        int spare = kLastCol - static_cast<int>(plain.size());
+        r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
+    }
+
+    // The exact bytes: the cursor move, the colour (when it is not part of w), the body and
+    // the closing reset; to a caller without ANSI, the plain text alone.
+    const bool colourAndText = o.codes == 0 && o.blink == 0;
+    const std::string_view body = !r.ansiMode ? plain : colourAndText ? text : w;
+    const PieceRoom room(r.ansiTerminal ? kCursorMoveMost + kColourSize + body.size() + kColourReset.size() : 0);
+    std::string_view exact = plain;
+    // What the local screen needs of the exact bytes: the local cursor is placed at the
+    // kit's first (the cursor move's row is inside the scrolling window, which always starts
+    // at row 1 and ends at 23 or 25), and the closing reset is overtaken by the white on
+    // black every call ends in, unless a line end scrolls in a row in the colour in effect
+    // first.
+    size_t localFrom = 0, localCut = 0;
+    if (r.ansiTerminal) {
+        char* p = PutCursorMove(room.begin(), r.cursorRow, r.cursorCol);
+        localFrom = static_cast<size_t>(p - room.begin());
+        if (r.ansiMode && colourAndText) p = PutColour(p, ColourSequenceOf(door, o.fg, o.bg));
+        p = PutReset(PutText(p, body));
+        if (o.newline == 0) localCut = kColourReset.size();
+        exact = Between(room.begin(), p);
+    } else if (door.callerScreen.compact) {
+        BeforeForeignOutput(door);  // no model without ANSI
+    }
+
+    // The caller's copy goes first: the caller waits on the line for an echo, while the
+    // local screen is drawn when the door next waits. Neither side can see the other's order.
+    if (r.ansiTerminal && door.callerScreen.compact) {
+        // Compact output is built from the same pieces; the local screen always gets what
+        // the exact bytes draw.
+        std::string lead = r.ansiMode ? Prefix(door, o.fg, o.bg, o.blink != 0) : std::string();
+        std::string compact;
+        if (w.starts_with(lead)) {
+            compact = CompactForm(door, w, lead, text, plain);
+        } else {
+            compact = BeforeForeignOutput(door);  // not the writer's usual shape
+            compact += exact;
+        }
+        if (o.beep != 0) compact += '\a';
+        SendToCaller(door, compact);
+    } else if (o.beep != 0) {
+        SendToCaller(door, std::string(exact) + '\a');
+    } else {
+        SendToCaller(door, exact);  // exact output: the very bytes the local screen gets
+    }
+
+    // Without a line end, the closing attribute is part of the local screen's one step.
+    const bool oneStep = r.localDisplay && o.newline == 0;
+    if (r.localDisplay) {
+        const std::string_view local(exact.data() + localFrom, exact.size() - localFrom - localCut);
+        if (oneStep) {
+            door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+        } else {
+            door.console.SetCursor(r.cursorRow, r.cursorCol);
+            if (!local.empty()) door.console.Write(local);
+        }
+    }
+
+    r.cursorCol = static_cast<int16_t>(
+        std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));
+    if (o.newline != 0) NewLines(door, 1);
+    if (!oneStep) door.console.SetAttr(kAttrAfter);
+    r.rawNextWrite = 0;
+}
+
+// The piece's text worked out (its case, its colour codes, its coloured copy), then
+// written. Kept apart from DisplayTextBody, whose short way then needs none of its room.
+[[gnu::noinline]] void WriteWorkedOut(Door& door, std::string_view text, std::string* caseBack,
+                                      const DisplayTextOptions& o) {
+    CallerRecord& r = door.rec;
+    const bool colourAndText = o.codes == 0 && o.blink == 0;
     std::string converted;
-    if (caseMode == 1 || caseMode == -1) {
-        converted = caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
+    if (o.caseMode == 1 || o.caseMode == -1) {
+        converted = o.caseMode == 1 ? Upper(std::string(text)) : Lower(std::string(text));
         if (caseBack) {
             *caseBack = std::move(converted);
             text = *caseBack;
@@ -217,105 +417,49 @@ void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack, i
     }
 
     // w: the coloured text; plain: what of it takes cells. Without colour codes, plain is the
-    // text itself; without codes and blink, w is the colour and the text, and is built only
-    // for compact output.
-    const bool colourAndText = codes == 0 && blink == 0;
+    // text itself.
     std::string w;
     if (!colourAndText || door.callerScreen.compact) {
-        AppendColour(door, fg, bg, w);
+        AppendColour(door, o.fg, o.bg, w);
         size_t prefixLen = w.size();
         w += text;
-        if (blink != 0) ApplyBlink(w, fg, prefixLen);
+        if (o.blink != 0) ApplyBlink(w, o.fg, prefixLen);
     }
 
     std::string strippedCopy;
     std::string_view plain = text;
-    if (codes != 0) {
+    if (o.codes != 0) {
         strippedCopy = text;
         size_t first = strippedCopy.find_first_of("*%");
         if (first != std::string::npos) StripCodes(strippedCopy, static_cast<int>(first) + 1);
-        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, fg, bg, blink != 0);
+        if (!r.rawNextWrite) TranslatePairs(door, w, strippedCopy, o.fg, o.bg, o.blink != 0);
         plain = strippedCopy;
     }
+    WritePiece(door, o, text, plain, w);
+}
 
-    r.cursorRow = static_cast<int16_t>(std::clamp<int>(r.cursorRow, 1, kLastRow));
-    r.cursorCol = static_cast<int16_t>(std::clamp<int>(r.cursorCol, 1, kLastCol));
+// caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
+void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
+                     const DisplayTextOptions& o) {
+    CallerRecord& r = door.rec;
+    if (o.row != 0) r.cursorRow = o.row;
+    if (o.col != 0) r.cursorCol = o.col;
+    door.lastTextColours = {o.fg, o.bg, o.blink};
 
-    if (centre == 1 && plain.size() <= static_cast<size_t>(kLastCol)) {
-        int spare = kLastCol - static_cast<int>(plain.size());
-        r.cursorCol = static_cast<int16_t>(spare >= 2 ? spare / 2 : 1);
-    }
-
-    // One buffer for every call's output, which keeps its room: the writer is never
-    // entered again while it builds and sends (a send that waits for a stalled line writes
-    // nothing else).
-    static std::string out;
-    out.clear();
-    // What the local screen needs of out: the local cursor is placed at the kit's first (the
-    // cursor move's row is inside the scrolling window, which always starts at row 1 and
-    // ends at 23 or 25), and the closing reset is overtaken by the white on black every
-    // call ends in, unless a line end scrolls in a row in the colour in effect first.
-    size_t localFrom = 0, localCut = 0;
-    if (r.ansiTerminal) {
-        ShortText head;
-        head.Put(kEsc);
-        head.Put('[');
-        head.PutNumber(r.cursorRow);
-        head.Put(';');
-        head.PutNumber(r.cursorCol);
-        head.Put('f');
-        localFrom = head.size();
-        if (r.ansiMode && colourAndText) {
-            head.Put(kEsc);
-            head.Put(ForegroundPart(door, fg));
-            head.Put(BackgroundPart(door, bg));
-        }
-        out += head.view();
-        if (!r.ansiMode) {
-            out += plain;
-        } else if (colourAndText) {
-            out += text;
+    // Without codes and blink, the exact bytes are the colour and the text itself, and the
+    // coloured copy w is built only for compact output. Text of that kind whose case stays
+    // as it is (a key's echo, most lines) goes out as it stands, the usual piece of it the
+    // shortest way.
+    if (o.codes == 0 && o.blink == 0 && o.caseMode != 1 && o.caseMode != -1 &&
+        !door.callerScreen.compact) {
+        if (o.centre != 1 && o.beep == 0 && o.newline == 0 && r.ansiTerminal && r.ansiMode) {
+            WriteInOneColour(door, o, text);
         } else {
-            out += w;
+            WritePiece(door, o, text, text, {});
         }
-        out += kColourReset;
-        if (newline == 0) localCut = kColourReset.size();
     } else {
-        out = plain;
-        if (door.callerScreen.compact) BeforeForeignOutput(door);  // no model without ANSI
+        WriteWorkedOut(door, text, caseBack, o);
     }
-    // Compact output is built from the same pieces; the local screen always gets what the
-    // exact bytes draw, and in exact mode nothing else is done.
-    std::string compactCopy;
-    std::string_view toCaller = out;  // exact output: the very bytes the local screen gets
-    if (r.ansiTerminal && door.callerScreen.compact) {
-        std::string lead = r.ansiMode ? Prefix(door, fg, bg, blink != 0) : std::string();
-        if (w.starts_with(lead)) {
-            compactCopy = CompactForm(door, w, lead, text, plain);
-        } else {
-            compactCopy = BeforeForeignOutput(door) + out;  // not the writer's usual shape
-        }
-        toCaller = compactCopy;
-    }
-
-    // The caller's copy goes first: the caller waits on the line for an echo, while the
-    // local screen is drawn when the door next waits. Neither side can see the other's order.
-    if (beep != 0) {
-        SendToCaller(door, std::string(toCaller) + '\a');
-    } else {
-        SendToCaller(door, toCaller);
-    }
-    if (r.localDisplay) {
-        door.console.SetCursor(r.cursorRow, r.cursorCol);
-        const std::string_view local = std::string_view(out).substr(localFrom, out.size() - localFrom - localCut);
-        if (!local.empty()) door.console.Write(local);
-    }
-
-    r.cursorCol = static_cast<int16_t>(
-        std::min<size_t>(static_cast<size_t>(r.cursorCol) + plain.size(), kLastCol));
-    if (newline != 0) NewLines(door, 1);
-    door.console.SetAttr(PcAttr(15, 0));
-    r.rawNextWrite = 0;
 }
 
 }  // namespace
@@ -335,29 +479,21 @@ std::string ColorSequence(const Door& door, int16_t fg, int16_t bg) {
 void DisplayText(Door& door, std::string& text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    Guard(door, [&] {
-        DisplayTextBody(door, text, &text, fg, bg, blink, beep, row, col, newline, centre,
-                        caseMode, codes);
-    });
+    DisplayText(door, text, {fg, bg, blink, beep, row, col, newline, centre, caseMode, codes});
 }
 
 void DisplayText(Door& door, std::string_view text, int16_t fg, int16_t bg, int16_t blink,
                  int16_t beep, int16_t row, int16_t col, int16_t newline, int16_t centre,
                  int16_t caseMode, int16_t codes) {
-    Guard(door, [&] {
-        DisplayTextBody(door, text, nullptr, fg, bg, blink, beep, row, col, newline, centre,
-                        caseMode, codes);
-    });
+    DisplayText(door, text, {fg, bg, blink, beep, row, col, newline, centre, caseMode, codes});
 }
 
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
-    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
-                o.caseMode, o.codes);
+    Guard(door, [&] { DisplayTextBody(door, text, &text, o); });
 }
 
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
-    DisplayText(door, text, o.fg, o.bg, o.blink, o.beep, o.row, o.col, o.newline, o.centre,
-                o.caseMode, o.codes);
+    Guard(door, [&] { DisplayTextBody(door, text, nullptr, o); });
 }
 
 void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {

@@ -2,7 +2,9 @@
 // to a connected caller and the local screen. Besides crashes and undefined behaviour it
 // stops on a cursor left outside rows 1-23 or columns 1-80, on output to the line in local
 // mode, and on a plain terminal that gets other than the text itself when codes, case
-// conversion and the line end are off.
+// conversion and the line end are off. Text in one colour takes the writer's short way; the
+// same call with colour codes on, for a text they find nothing in, takes the long way: the
+// two must give the same bytes, the same cursor and the same local screen.
 //
 // Input: [flags: bit 0 ANSI terminal, 1 ANSI colour, 2 local mode, 3 local display, 4 codes,
 // 5 blink, 6 beep, 7 line end] [fg] [bg] [row] [col] [bits 0-1 centre, 2-3 case mode]
@@ -34,16 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int16_t codes = bit(4), blink = bit(5), beep = bit(6), newline = bit(7);
     std::string text(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
 
+    auto ready = [&](hw::fuzz::FuzzDoor& d) {
+        int16_t word = 0;
+        d.line.Open(1, word, false);
+        hw::CallerRecord& r = d.door.rec;
+        r.ansiTerminal = bit(0);
+        r.ansiMode = bit(1);
+        r.localMode = bit(2);
+        r.localDisplay = bit(3);
+        r.cursorRow = 1;
+        r.cursorCol = 1;
+    };
     hw::fuzz::FuzzDoor d;
-    int16_t word = 0;
-    d.line.Open(1, word, false);
+    ready(d);
     hw::CallerRecord& r = d.door.rec;
-    r.ansiTerminal = bit(0);
-    r.ansiMode = bit(1);
-    r.localMode = bit(2);
-    r.localDisplay = bit(3);
-    r.cursorRow = 1;
-    r.cursorCol = 1;
 
     const std::string given = text;
     if (!hw::fuzz::Returns([&] {
@@ -58,6 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!r.localMode && !r.ansiTerminal && !codes && caseMode == 0 && !newline) {
         const std::string want = given + (beep ? "\a" : "");
         if (d.line.output() != want) hw::fuzz::Fail("a plain terminal got other than the text");
+    }
+    if (!codes && !blink && given.find_first_of("*%@^|{}~`") == std::string::npos) {
+        hw::fuzz::FuzzDoor longWay;
+        ready(longWay);
+        std::string same = given;
+        if (!hw::fuzz::Returns([&] {
+                hw::DisplayText(longWay.door, same, fg, bg, 0, beep, row, col, newline, centre,
+                                caseMode, -1);
+            }))
+            hw::fuzz::Fail("the long way ended the door where the short way did not");
+        const hw::CallerRecord& l = longWay.door.rec;
+        if (longWay.line.output() != d.line.output()) hw::fuzz::Fail("the two ways sent other bytes");
+        if (l.cursorRow != r.cursorRow || l.cursorCol != r.cursorCol || same != text)
+            hw::fuzz::Fail("the two ways left another cursor or text");
+        bool sameScreen = longWay.console.Attr() == d.console.Attr();
+        for (int i = 0; i < hw::kScreenCells; ++i) sameScreen = sameScreen && longWay.console.Cell(i) == d.console.Cell(i);
+        if (!sameScreen) hw::fuzz::Fail("the two ways drew another local screen");
     }
     return 0;
 }

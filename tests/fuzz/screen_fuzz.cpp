@@ -1,7 +1,9 @@
 // screen_fuzz — arbitrary bytes through the local screen model's ANSI interpreter. Besides
 // crashes and undefined behaviour it stops on a cursor or window outside the screen, and on
 // a byte stream that draws differently when it arrives in two writes instead of one (the
-// parser keeps its state between writes, so any split must give the same screen).
+// parser keeps its state between writes, so any split must give the same screen), and on
+// the writer's one step (WriteAt) that does other than its cursor move, write and attribute
+// would, from the state the bytes left.
 //
 // Input: [mode byte: bit 0 UTF-8 input, bits 1-7 the split point in 128ths] [bytes].
 #include <cstddef>
@@ -40,5 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CheckBounds(whole);
     if (!whole.SameView(pieces) || whole.Attr() != pieces.Attr() || whole.Bells() != pieces.Bells())
         hw::fuzz::Fail("a split write draws another screen");
+
+    hw::TextScreen byStep = whole, byCalls = whole;
+    const int row = static_cast<int>(split % 27), col = static_cast<int>(split % 82);  // 0 and past the edge too
+    const auto attr = static_cast<uint8_t>(data[0]);
+    byStep.WriteAt(row, col, bytes, attr);
+    byCalls.SetCursor(row, col);
+    byCalls.Write(bytes);
+    byCalls.SetAttr(attr);
+    if (!byStep.SameView(byCalls) || byStep.Attr() != byCalls.Attr() || byStep.Bells() != byCalls.Bells())
+        hw::fuzz::Fail("the writer's one step draws another screen than its three calls");
     return 0;
 }

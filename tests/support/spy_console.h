@@ -16,6 +16,9 @@ class SpyConsole final : public LocalConsole {
 public:
     void Write(std::string_view bytes) override { inner_.Write(bytes); }
     void NewLine() override { inner_.NewLine(); }
+    void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override {
+        inner_.WriteAt(row, col, bytes, attr);
+    }
     void SetCursor(int row, int col) override { inner_.SetCursor(row, col); }
     int CursorRow() const override { return inner_.CursorRow(); }
     int CursorCol() const override { return inner_.CursorCol(); }

@@ -121,6 +121,25 @@ TEST_F(TerminalConsoleTest, WriteDrawsOnlyWhenItHasBeenAWhile) {
     EXPECT_NE(Shown("early!").find("early!"), std::string::npos);
 }
 
+// The writer's one step changes the model as its three calls do and draws as Write does.
+TEST_F(TerminalConsoleTest, WriteAtDrawsAsWriteDoes) {
+    TerminalConsole console(pty.slave(), pty.slave(), &clock);
+    HeadlessConsole byCalls;
+    Shown("\x1b[?25h");  // the first, blank picture
+    console.WriteAt(3, 5, "\x1b[1;33;44mearly", 0x0F);
+    byCalls.SetCursor(3, 5);
+    byCalls.Write("\x1b[1;33;44mearly");
+    byCalls.SetAttr(0x0F);
+    EXPECT_TRUE(console.Screen().SameView(byCalls.Screen()));
+    EXPECT_EQ(console.Attr(), byCalls.Attr());
+    console.Bell();  // a bell goes out at once: anything drawn would come before it
+    EXPECT_EQ(Shown("\x07").find("early"), std::string::npos);
+    clock.Advance(TerminalConsole::kPresentEveryMs);
+    console.WriteAt(3, 10, "!", 0x0F);
+    Shown("early!");
+    EXPECT_EQ(seen.Cell(2 * kScreenCols + 4), 0x1E65);  // the e in yellow on blue
+}
+
 TEST_F(TerminalConsoleTest, KeysFromTheTerminal) {
     TerminalConsole console(pty.slave(), pty.slave(), &clock);
     EXPECT_EQ(console.InputFd(), pty.slave());

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "kit/console/attach_server.h"
 #include "kit/console/headless_console.h"
 #include "kit/core/console.h"
+#include "tests/support/manual_clock.h"
 
 namespace hw {
 namespace {
@@ -284,6 +287,53 @@ TEST(HeadlessConsole, DrawsThroughItsScreen) {
     EXPECT_EQ(console.RowText(1).substr(0, 2), "A ");
     EXPECT_EQ(console.bells(), 2);
     EXPECT_FALSE(console.CursorVisible());
+}
+
+// The writer's one step stands for three calls, through every layer: the same cells,
+// cursor and attribute, whatever state the screen was in (a colour left reversed by a file,
+// a wrap owed at column 80).
+TEST(LocalConsole, WriteAtIsTheCursorTheBytesAndTheAttribute) {
+    struct Piece {
+        int row, col;
+        std::string bytes;
+        uint8_t attr;
+        std::string after = {};  // written on its own once the piece is drawn
+    };
+    const std::vector<Piece> pieces = {
+        {5, 38, "\x1b[1;31;40mA", 0x0F},
+        {5, 39, "\x1b[1;31;40mB", 0x0F, "\x1b[7m"},  // the same colour, met reversed
+        {5, 40, "\x1b[1;31;40mC", 0x0F},
+        {1, 80, "\x1b[0;32;44mDE", 0x0F},  // the second glyph wraps
+        {7, 1, "", 0x1E},                   // nothing written: the cursor and attribute only
+        {30, 99, "\x1b[5;37;40mF\x1b[0m", 0x0F},  // clamped to the screen
+    };
+    auto compare = [&](LocalConsole& byStep, LocalConsole& byCalls) {
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(p.bytes);
+            byStep.WriteAt(p.row, p.col, p.bytes, p.attr);
+            byCalls.SetCursor(p.row, p.col);
+            if (!p.bytes.empty()) byCalls.Write(p.bytes);
+            byCalls.SetAttr(p.attr);
+            for (LocalConsole* c : {&byStep, &byCalls}) c->Write(p.after);
+            for (int i = 0; i < kScreenCells; ++i) ASSERT_EQ(byStep.Cell(i), byCalls.Cell(i)) << i;
+            EXPECT_EQ(byStep.CursorRow(), byCalls.CursorRow());
+            EXPECT_EQ(byStep.CursorCol(), byCalls.CursorCol());
+            EXPECT_EQ(byStep.Attr(), byCalls.Attr());
+        }
+        EXPECT_EQ(byStep.Cell(4 * kScreenCols + 38), 0x0C42);  // B in bright red
+    };
+    {
+        SCOPED_TRACE("headless");
+        HeadlessConsole byStep, byCalls;
+        compare(byStep, byCalls);
+    }
+    {
+        SCOPED_TRACE("published");
+        test::ManualClock clock;
+        AttachServer byStep(std::make_unique<HeadlessConsole>(), clock);
+        AttachServer byCalls(std::make_unique<HeadlessConsole>(), clock);
+        compare(byStep, byCalls);
+    }
 }
 
 }  // namespace
