@@ -1,6 +1,9 @@
 // clock — the system clock.
 #include "kit/core/clock.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -64,9 +67,12 @@ int SystemClock::Wait(std::span<pollfd> fds, int64_t deadlineMs, int64_t nowMs) 
         ts.tv_nsec = (left % 1000) * 1000000;
         tsp = &ts;
     }
-    int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
+    // The system call itself: the library's wrapper copies the timeout first and brackets
+    // the call for thread cancellation, which this single-threaded door has no use for, on
+    // the one wait every key makes. The kernel may write the time left into ts, a copy.
+    const long n = syscall(SYS_ppoll, fds.data(), fds.size(), tsp, nullptr, 0);
     if (n < 0) return errno == EINTR ? -1 : 0;
-    return n;
+    return static_cast<int>(n);
 }
 
 }  // namespace hw
