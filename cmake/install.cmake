@@ -12,6 +12,15 @@ set(HW_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Hingework)
 
 install(TARGETS hingework EXPORT HingeworkTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# A kit built for lhall's link-time optimisation keeps the optimiser's copy of its code
+# beside the machine code; the installed library keeps only the machine code, which any
+# compiler a door author links with reads.
+if(HW_USE_LTO)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --wildcard
+    --remove-section=.gnu.lto_* --remove-section=.gnu.debuglto_*
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:hingework>\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 install(DIRECTORY kit/ DESTINATION ${HW_INCLUDE_DIR}/kit FILES_MATCHING PATTERN "*.h")
 install(FILES ${CMAKE_BINARY_DIR}/generated/kit/core/version.h
         DESTINATION ${HW_INCLUDE_DIR}/kit/core)
