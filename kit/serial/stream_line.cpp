@@ -303,14 +303,16 @@ void StreamLine::PurgeInput() {
 // A read that has just answered shows the line alive: a pty whose other end has closed
 // answers EIO, a closed or reset socket end of file or an error, and Fill takes those as
 // the hang-up. So the descriptor is polled only when the output is another file.
+inline bool StreamLine::LookFindsGone() {
+    const bool answered = Fill();
+    if (!Gone(!(answered && sameFile_))) return false;
+    notice_ = true;
+    return true;
+}
+
 bool StreamLine::DataWaiting() {
     if (!IsOpen()) return false;
-    bool answered = Fill();
-    if (Gone(!(answered && sameFile_))) {
-        notice_ = true;
-        return false;
-    }
-    return Available();
+    return !LookFindsGone() && Available();
 }
 
 int StreamLine::ReadByte() {
@@ -320,21 +322,13 @@ int StreamLine::ReadByte() {
     return input_.Take();
 }
 
-bool StreamLine::CarrierLost() {
-    if (!IsOpen()) return false;
-    bool answered = Fill();
-    if (!Gone(!(answered && sameFile_))) return false;
-    notice_ = true;
-    return true;
-}
+bool StreamLine::CarrierLost() { return IsOpen() && LookFindsGone(); }
 
 // One look of a waiting loop, without the three calls' own look at whether the line is open.
 SerialPort::InputLook StreamLine::LookForInput() {
     InputLook look;
     if (!IsOpen()) return look;
-    const bool answered = Fill();
-    if (Gone(!(answered && sameFile_))) {
-        notice_ = true;
+    if (LookFindsGone()) {
         look.carrierLost = true;
         return look;
     }

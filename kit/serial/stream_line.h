@@ -103,6 +103,8 @@ protected:
 
 private:
     bool Fill(bool force = false);
+    /// One look at the line (Fill) and whether it shows the caller gone; raises the notice then.
+    [[gnu::always_inline]] bool LookFindsGone();
     ssize_t Receive(char* buf, std::size_t size);
     ssize_t ReceiveShared(char* buf, std::size_t size);
     bool Fresh();
