@@ -79,8 +79,8 @@ public:
     /// What a loop that waits for the caller asks after each wait, in one call: CarrierLost(),
     /// and while carrier is there ReadByte() and then HasBufferedInput().
     struct InputLook {
-        bool carrierLost{false};
         int byte{-1};       ///< as ReadByte; -1 also when carrier is lost (not read)
+        bool carrierLost{false};
         bool more{false};   ///< as HasBufferedInput after the byte
     };
     virtual InputLook LookForInput() {

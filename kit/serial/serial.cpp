@@ -46,6 +46,9 @@ bool IsEndKey(const std::string& key) {
     }
 }
 
+// Output held for one write (InOneWrite), kept out of Send like WaitForRoom.
+[[gnu::noinline]] void Hold(Door& door, std::string_view bytes) { door.heldOutput.append(bytes); }
+
 // Sends bytes to the caller. When the line stops taking them (a caller who stopped reading,
 // an XOFF), the door waits for room in its one wait, with the sysop's keyboard beside it:
 // the end key ends the call at once (the rest of the output is dropped and nothing more is
@@ -53,10 +56,7 @@ bool IsEndKey(const std::string& key) {
 // without its unsent output shrinking counts as the caller gone. Once the end key has been
 // used, its own closing lines do not wait for a stalled line at all.
 void Send(Door& door, std::string_view bytes) {
-    if (door.outputHolds > 0) {
-        door.heldOutput.append(bytes);
-        return;
-    }
+    if (door.outputHolds > 0) return Hold(door, bytes);
     if (door.line.WriteNow(bytes) == SerialPort::WriteState::Stalled) WaitForRoom(door);
 }
 

@@ -112,6 +112,7 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     // (Gone) nor the room for output a shared descriptor's poll saw (Put) is asked for after
     // them: those hold only for a moment, whatever keys it read.
     keysHoldLook_ = readNonBlocking_ && !modemLines_;
+    ChooseWriteWay();
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
 
@@ -127,11 +128,13 @@ void StreamLine::Detach() {
     inFd_ = outFd_ = readFd_ = writeFd_ = -1;
     notice_ = false;
     looked_ = false;
+    ChooseWriteWay();
 }
 
 void StreamLine::HangUp() {
     hungUp_ = true;
     notice_ = true;
+    writesAsIs_ = false;
 }
 
 inline bool StreamLine::Fresh() {
@@ -185,49 +188,69 @@ ssize_t StreamLine::ReceiveShared(char* buf, std::size_t size) {
 // that returns less than it asked for has taken everything there was, so the common case
 // of one key costs one read; until the next wait, what it found is trusted (Fresh) unless
 // force asks again. Returns whether the descriptor answered (bytes, or none yet).
-bool StreamLine::Fill(bool force) {
+inline bool StreamLine::Fill(bool force) {
     if (!IsOpen() || hungUp_) return false;
     if (!force && Fresh()) return true;
+    // Bounded by what is kept: the rest waits in the system.
+    if (input_.size() >= kMaxBuffered) return false;
+    // The read lands at the input's end. The common look (a key or two, all there was, bytes
+    // the caller's as they came) ends here; everything else goes on in ReadOn.
+    char* const at = input_.Room(kReadSize);
+    const ssize_t n = Receive(at, kReadSize);
+    if (n > 0 && static_cast<std::size_t>(n) < kReadSize &&
+        TakenAsRead({at, static_cast<std::size_t>(n)})) {
+        input_.Commit(static_cast<std::size_t>(n));
+        MarkLooked();
+        return true;
+    }
+    return ReadOn(at, n);
+}
+
+// Whether bytes just read are the caller's where they lie: nothing of telnet in them, no
+// UTF-8 to decode, no late report to look for.
+inline bool StreamLine::TakenAsRead(std::string_view bytes) const {
+    return (!filter_ || filter_->PassesThrough(bytes)) && !lateReports_.active() &&
+           (!utf8_ || decoder_.PassesThrough(bytes));
+}
+
+// Fill from a read at `at` that gave n, on to the line's end: bounded by what is kept and by
+// what one call reads, so a storm of telnet commands adds nothing to the input, and does not
+// keep the door in here for as long as it lasts.
+bool StreamLine::ReadOn(char* at, ssize_t n) {
     bool got = false;
-    // Bounded by what is kept and by what one call reads: a storm of telnet commands adds
-    // nothing to the input, and must not keep the door in here for as long as it lasts.
-    for (std::size_t taken = 0; taken < kMaxBuffered && input_.size() < kMaxBuffered;) {
-        // The read lands at the input's end; the common bytes (nothing of telnet in them, no
-        // UTF-8 to decode, no late report to look for) are the caller's where they are.
-        char* const at = input_.Room(kReadSize);
-        ssize_t n = Receive(at, kReadSize);
+    for (std::size_t taken = 0;;) {
         if (n > 0) {
             got = true;
             taken += static_cast<std::size_t>(n);
             const std::string_view bytes(at, static_cast<std::size_t>(n));
-            if (filter_ && !filter_->PassesThrough(bytes)) {
+            if (TakenAsRead(bytes)) {
+                input_.Commit(bytes.size());
+            } else if (filter_ && !filter_->PassesThrough(bytes)) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
+                ChooseWriteWay();  // the caller's negotiation may have made the line speak telnet
                 TakeIn(r.data);
                 if (!r.replies.empty()) SendRaw(r.replies);
                 if (hungUp_) return got;
-            } else if (lateReports_.active() || (utf8_ && !decoder_.PassesThrough(bytes))) {
-                TakeIn(std::string(bytes));  // taken out of the room its result goes to
             } else {
-                input_.Commit(bytes.size());
+                TakeIn(std::string(bytes));  // taken out of the room its result goes to
             }
             if (static_cast<std::size_t>(n) < kReadSize) {
                 MarkLooked();
                 return true;
             }
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && errno == EINTR) {
             if (HangupSignalled()) return got;
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             MarkLooked();
             return true;
+        } else {
+            HangUp();
+            return false;
         }
-        HangUp();
-        return false;
+        if (taken >= kMaxBuffered || input_.size() >= kMaxBuffered) return got;
+        at = input_.Room(kReadSize);
+        n = Receive(at, kReadSize);
     }
-    return got;
 }
 
 // The caller's data bytes into the input: late probe answers out, UTF-8 back to CP437.
@@ -401,6 +424,17 @@ void StreamLine::Write(std::string_view bytes) {
 }
 
 SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
+    // The common write: a line that sends the bytes as they are (ChooseWriteWay), the caller
+    // there, nothing queued ahead, and the line takes the bytes whole. Anything else is
+    // decided by WriteByRules, which for these bytes would do just this.
+    if (!writesAsIs_ || HangupSignalled() || !queued_.empty() || bytes.empty())
+        return WriteByRules(bytes);
+    const ssize_t n = Put(bytes);
+    if (n == static_cast<ssize_t>(bytes.size())) return WriteState::Sent;
+    return WriteRest(bytes, n);
+}
+
+SerialPort::WriteState StreamLine::WriteByRules(std::string_view bytes) {
     if (!IsOpen() || abandoned_) return WriteState::Sent;
     // The descriptor is not polled first: writing to a line whose other end has gone fails
     // by itself (EIO, EPIPE, a reset), and Flush takes that as the hang-up.
@@ -414,14 +448,29 @@ SerialPort::WriteState StreamLine::WriteNow(std::string_view bytes) {
     if ((utf8_ && !IsAscii(bytes)) ||
         (speaksTelnet() && bytes.find(static_cast<char>(telnet::kIac)) != std::string_view::npos))
         bytes = Changed(bytes);
-    // The common write: nothing queued ahead, and the line takes the bytes whole. Otherwise
-    // Flush sends what is left (a failure it meets again, and answers).
+    // Nothing queued ahead: the bytes are written from where they are. Otherwise Flush sends
+    // what is left (a failure it meets again, and answers).
     if (queued_.empty() && !bytes.empty()) {
         const ssize_t n = Put(bytes);
         if (n == static_cast<ssize_t>(bytes.size())) return WriteState::Sent;
-        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+        return WriteRest(bytes, n);
     }
     return Flush(bytes);
+}
+
+// After a first write that took n of the bytes (or failed): Flush sends the rest, queues
+// what the line does not take, or meets the failure again and answers it.
+SerialPort::WriteState StreamLine::WriteRest(std::string_view bytes, ssize_t n) {
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+    return Flush(bytes);
+}
+
+// Whether a write may skip the rules: the line is open, the caller there as far as it
+// knows, and not abandoned; it has no modem lines whose carrier a write must ask for, and
+// changes no byte on the way out (no UTF-8 caller, no telnet spoken). Chosen again
+// whenever one of those changes (a hang-up clears it).
+void StreamLine::ChooseWriteWay() {
+    writesAsIs_ = IsOpen() && !hungUp_ && !abandoned_ && !modemLines_ && !utf8_ && !speaksTelnet();
 }
 
 // The bytes as the caller is to get them: UTF-8, or with each 255 doubled on a telnet line
@@ -446,6 +495,7 @@ void StreamLine::SendRaw(std::string_view bytes) {
 
 void StreamLine::AbandonOutput(bool callerGone) {
     abandoned_ = true;
+    ChooseWriteWay();
     queued_.clear();
     if (callerGone) HangUp();
 }

@@ -61,7 +61,7 @@ public:
     bool HasBufferedInput() final { return IsOpen() && Available(); }
     int ReadByte() final;
     bool CarrierLost() final;
-    InputLook LookForInput() final;
+    [[gnu::noinline]] InputLook LookForInput() final;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
     WriteState WriteNow(std::string_view bytes) final;
@@ -77,7 +77,10 @@ public:
         return raised;
     }
     CallerTerminal Terminal() const override;
-    void SetCallerUtf8(bool on) override { utf8_ = on; }
+    void SetCallerUtf8(bool on) override {
+        utf8_ = on;
+        ChooseWriteWay();
+    }
     void ExpectLateCursorReports(int count) override;
 
     /// How long after a probe its late answers are still looked for in the caller's input.
@@ -102,13 +105,16 @@ protected:
     int outFd() const { return outFd_; }
 
 private:
-    bool Fill(bool force = false);
+    [[gnu::always_inline]] bool Fill(bool force = false);
+    [[gnu::always_inline]] bool TakenAsRead(std::string_view bytes) const;
+    /// Fill's rest, kept out of it so that the common look stays short.
+    [[gnu::noinline]] bool ReadOn(char* at, ssize_t n);
     /// One look at the line (Fill) and whether it shows the caller gone; raises the notice then.
     [[gnu::always_inline]] bool LookFindsGone();
     ssize_t Receive(char* buf, std::size_t size);
     ssize_t ReceiveShared(char* buf, std::size_t size);
     bool Fresh();
-    void MarkLooked();
+    [[gnu::always_inline]] void MarkLooked();
     bool CarrierDetected() const;
     void HangUp();
     /// The caller is gone: a hang-up seen before, the BBS's hang-up signal, or what the line
@@ -124,6 +130,11 @@ private:
         return GoneByLine(lookAtDescriptor);
     }
     bool GoneByLine(bool lookAtDescriptor);
+    /// WriteNow's general way and the rest of a write the line did not take whole, kept out
+    /// of it so that the common write stays short.
+    [[gnu::noinline]] WriteState WriteByRules(std::string_view bytes);
+    [[gnu::noinline]] WriteState WriteRest(std::string_view bytes, ssize_t n);
+    void ChooseWriteWay();
     WriteState Flush(std::string_view more = {});
     void SendRaw(std::string_view bytes);
     std::string_view Changed(std::string_view bytes);
@@ -196,6 +207,7 @@ private:
     std::string queued_;     ///< output the line has not taken yet, already encoded
     std::string changed_;    ///< a write's bytes as encoded for the caller (Changed)
     bool abandoned_{false};  ///< AbandonOutput: every write is dropped
+    bool writesAsIs_{false};  ///< a write needs none of the rules (ChooseWriteWay)
 };
 
 }  // namespace hw

@@ -54,7 +54,7 @@ public:
         return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
     }
     void AbandonOutput(bool callerGone) override;
-    int PollFd() const override { return IsOpen() ? line_->PollFd() : -1; }
+    int PollFd() const override { return line_ ? line_->PollFd() : -1; }  // -1 when closed
     bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
     CallerTerminal Terminal() const override { return line_ ? line_->Terminal() : CallerTerminal{}; }
     void SetCallerUtf8(bool on) override {

@@ -53,7 +53,7 @@ public:
     /// Whether Feed would hand in back whole as data, with no replies and no change of
     /// state: no IAC in it (and, speaking, no CR and none just before). The common read of
     /// a key or two then needs no Feed.
-    bool PassesThrough(std::string_view in) const {
+    [[gnu::always_inline]] bool PassesThrough(std::string_view in) const {
         if (state_ != State::Data) return false;
         if (mode_ == Mode::Watching) {
             for (char c : in)
