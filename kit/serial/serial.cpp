@@ -109,6 +109,8 @@ void SerialWriteBuilt(Door& door, std::string_view bytes) {
     Guard(door, [&] { Send(door, bytes); });
 }
 
+void SendBuiltInGuard(Door& door, std::string_view bytes) { Send(door, bytes); }
+
 void SendHeldOutput(Door& door) {
     Guard(door, [&] {
         // Taken out first (the send may wait, and nothing it does may find the bytes again);

@@ -22,6 +22,9 @@ void SerialSetDtr(Door& door, int16_t on);
 void SerialWrite(Door& door, std::string_view bytes);
 /// Output the display writer built and accounted for in door.callerScreen.
 void SerialWriteBuilt(Door& door, std::string_view bytes);
+/// SerialWriteBuilt for a writer already inside a Guard of its own (DisplayText's echo): the
+/// same send, without a second guard; a run-time error goes to the writer's guard.
+void SendBuiltInGuard(Door& door, std::string_view bytes);
 /// Sends what InOneWrite held (its last step).
 void SendHeldOutput(Door& door);
 

@@ -144,7 +144,8 @@ inline bool StreamLine::Fresh() {
 
 // The descriptor has just been emptied; on a line with modem lines DCD is read at the same
 // moment, so that carrier costs one call per look rather than one per question.
-inline void StreamLine::MarkLooked() {
+// keysWaiting: the input holds keys now (Available).
+inline void StreamLine::MarkLooked(bool keysWaiting) {
     if (modemLines_ && !CarrierDetected()) {
         HangUp();
         return;
@@ -152,7 +153,7 @@ inline void StreamLine::MarkLooked() {
     looked_ = true;
     lookWait_ = clock_.WaitCount();
     // A look that found nothing holds for a moment.
-    lookTimed_ = !keysHoldLook_ || !Available();
+    lookTimed_ = !keysHoldLook_ || !keysWaiting;
     if (lookTimed_) lookMs_ = clock_.NowMs();
 }
 
@@ -191,16 +192,15 @@ ssize_t StreamLine::ReceiveShared(char* buf, std::size_t size) {
 inline bool StreamLine::Fill(bool force) {
     if (!IsOpen() || hungUp_) return false;
     if (!force && Fresh()) return true;
-    // Bounded by what is kept: the rest waits in the system.
-    if (input_.size() >= kMaxBuffered) return false;
     // The read lands at the input's end. The common look (a key or two, all there was, bytes
     // the caller's as they came) ends here; everything else goes on in ReadOn.
-    char* const at = input_.Room(kReadSize);
+    char* const at = input_.ReadRoom();
+    if (at == nullptr) return false;
     const ssize_t n = Receive(at, kReadSize);
     if (n > 0 && static_cast<std::size_t>(n) < kReadSize &&
         TakenAsRead({at, static_cast<std::size_t>(n)})) {
         input_.Commit(static_cast<std::size_t>(n));
-        MarkLooked();
+        MarkLooked(/*keysWaiting=*/true);
         return true;
     }
     return ReadOn(at, n);
@@ -235,20 +235,19 @@ bool StreamLine::ReadOn(char* at, ssize_t n) {
                 TakeIn(std::string(bytes));  // taken out of the room its result goes to
             }
             if (static_cast<std::size_t>(n) < kReadSize) {
-                MarkLooked();
+                MarkLooked(Available());
                 return true;
             }
         } else if (n < 0 && errno == EINTR) {
             if (HangupSignalled()) return got;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            MarkLooked();
+            MarkLooked(Available());
             return true;
         } else {
             HangUp();
             return false;
         }
-        if (taken >= kMaxBuffered || input_.size() >= kMaxBuffered) return got;
-        at = input_.Room(kReadSize);
+        if (taken >= kMaxBuffered || (at = input_.ReadRoom()) == nullptr) return got;
         n = Receive(at, kReadSize);
     }
 }

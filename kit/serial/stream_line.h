@@ -114,7 +114,7 @@ private:
     ssize_t Receive(char* buf, std::size_t size);
     ssize_t ReceiveShared(char* buf, std::size_t size);
     bool Fresh();
-    [[gnu::always_inline]] void MarkLooked();
+    [[gnu::always_inline]] void MarkLooked(bool keysWaiting);
     bool CarrierDetected() const;
     void HangUp();
     /// The caller is gone: a hang-up seen before, the BBS's hang-up signal, or what the line
@@ -159,6 +159,17 @@ private:
             if (pos_ == end_) pos_ = end_ = 0;
             return bytes_.size() - end_ >= n ? bytes_.data() + end_ : MakeRoom(n);
         }
+        /// Room for one read (kReadSize bytes), or null when kMaxBuffered are kept unread
+        /// already: the rest waits in the system. Once all is taken a read lands at the
+        /// front, which always has the room.
+        char* ReadRoom() {
+            if (pos_ == end_) {
+                pos_ = end_ = 0;
+                return bytes_.data();
+            }
+            if (size() >= kMaxBuffered) return nullptr;
+            return bytes_.size() - end_ >= kReadSize ? bytes_.data() + end_ : MakeRoom(kReadSize);
+        }
         void Commit(std::size_t n) { end_ += n; }
         void Append(std::string_view data) {
             data.copy(Room(data.size()), data.size());
@@ -167,7 +178,8 @@ private:
 
     private:
         char* MakeRoom(std::size_t n);
-        std::string bytes_;  ///< storage only: the unread bytes are [pos_, end_)
+        /// Storage only: the unread bytes are [pos_, end_). It never shrinks from one read's size.
+        std::string bytes_ = std::string(kReadSize, '\0');
         std::size_t pos_{0};
         std::size_t end_{0};
     };
