@@ -1,12 +1,12 @@
 // line_fuzz — a caller's arbitrary bytes through the real line's input path: a StreamLine on
 // one end of a socket pair, with telnet on, off or watching and the caller's charset CP437
-// or UTF-8, read the way the kit reads it (DataWaiting, ReadByte) while the bytes arrive in
-// pieces. Besides crashes and undefined behaviour it stops on keys that differ from what the
+// or UTF-8, read the way the kit reads it (DataWaiting and ReadByte, or the waiting loop's
+// LookForInput) while the bytes arrive in pieces. Besides crashes and undefined behaviour it stops on keys that differ from what the
 // line's byte rules make of the whole stream at once (so nothing is lost, doubled or
 // reordered between reads, the buffer's front dropped as it is consumed), and on a live
 // caller taken for gone.
 //
-// Input: [settings: bits 0-1 telnet, bit 2 UTF-8] [piece size] [bytes].
+// Input: [settings: bits 0-1 telnet, bit 2 UTF-8, bit 3 LookForInput] [piece size] [bytes].
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         default: settings.telnet = hw::TelnetSetting::Auto; break;  // a UNIX socket: watching
     }
     const bool utf8 = data[0] & 4;
+    const bool looks = data[0] & 8;
     settings.charset = utf8 ? hw::CharsetSetting::Utf8 : hw::CharsetSetting::Cp437;
 
     // What the byte rules make of the whole stream.
@@ -83,10 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             Drain(pair[0]);
             clock.Advance(hw::StreamLine::kLookTrustMs);  // what the last look found is old now
             // Some keys are read now, the rest after more has come, as a door's loop does.
-            for (std::size_t k = 0; k < piece && line.DataWaiting(); ++k) {
-                const int b = line.ReadByte();
-                if (b < 0) hw::fuzz::Fail("DataWaiting said a byte was there, ReadByte found none");
-                keys += static_cast<char>(b);
+            if (looks) {
+                for (std::size_t k = 0; k < piece; ++k) {
+                    const hw::SerialPort::InputLook look = line.LookForInput();
+                    if (look.carrierLost) hw::fuzz::Fail("a live caller counted as gone");
+                    if (look.byte < 0) {
+                        if (look.more) hw::fuzz::Fail("no byte, and more said to be waiting");
+                        break;
+                    }
+                    keys += static_cast<char>(look.byte);
+                    if (!look.more) break;  // the loop waits now
+                }
+            } else {
+                for (std::size_t k = 0; k < piece && line.DataWaiting(); ++k) {
+                    const int b = line.ReadByte();
+                    if (b < 0) hw::fuzz::Fail("DataWaiting said a byte was there, ReadByte found none");
+                    keys += static_cast<char>(b);
+                }
             }
             if (line.TakeCarrierNotice()) hw::fuzz::Fail("a live caller counted as gone");
             if (sent == bytes.size() && keys.size() < expected.size() && !line.DataWaiting()) {

@@ -605,6 +605,33 @@ TEST(SerialLine, LocalSocketIsNoTelnetLine) {
     ::close(sv[1]);
 }
 
+// A write goes out as the line is at that moment: the caller's charset the probe sets (a
+// glyph becomes UTF-8 from then on, and raw again when set back), and nothing at all once
+// the output is abandoned.
+TEST(SerialLine, AWriteFollowsTheCharsetTheProbeSetsAndAnAbandonedLineSendsNothing) {
+    test::ManualClock clock;
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    DescriptorLine line(clock, sv[0], sv[0]);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    EXPECT_EQ(line.WriteNow("\xc9"), SerialPort::WriteState::Sent);
+    EXPECT_EQ(ReadFd(sv[1], 1), "\xc9");
+    line.SetCallerUtf8(true);
+    EXPECT_EQ(line.WriteNow("a\xc9"), SerialPort::WriteState::Sent);
+    EXPECT_EQ(ReadFd(sv[1], 4), "a╔");
+    line.SetCallerUtf8(false);
+    line.WriteNow("\xc9");
+    EXPECT_EQ(ReadFd(sv[1], 1), "\xc9");
+    line.AbandonOutput(/*callerGone=*/false);
+    EXPECT_EQ(line.WriteNow("x"), SerialPort::WriteState::Sent);
+    EXPECT_FALSE(line.TakeCarrierNotice());
+    line.Close();
+    ::close(sv[0]);
+    EXPECT_EQ(ReadFd(sv[1], 1), "") << "the caller's end finds the line closed, and no x before it";
+    ::close(sv[1]);
+}
+
 // A UTF-8 caller: glyphs out as UTF-8 inside telnet, the caller's UTF-8 back as CP437 across
 // reads, and a probe's late report taken out of the keys; the 255 of CP437 is no IAC.
 TEST(SerialLine, Utf8CallerOverTelnet) {
