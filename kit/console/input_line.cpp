@@ -390,6 +390,8 @@ private:
     // watch's next work (the inactivity end, a serial line's refresh window, the time
     // limit), the answer's time-out, or the console's deadline for a half-received key
     // sequence. Then notes what the next pass is to look at.
+    // Flattened: the wait's setting up of the poll and its answer are made inside the loop
+    // (where they otherwise cross a call that packs and unpacks what woke it), once per key.
     [[gnu::flatten]] void Block() {
         // A pass that did not wait, behind a console that draws nothing, took moments: its
         // start's clock reading holds for this wait.
