@@ -42,7 +42,9 @@ class Utf8Decoder {
 public:
     void Decode(std::string_view in, std::string& out);
     /// Whether Decode would hand in back as it is: ASCII, with no sequence under way.
-    bool PassesThrough(std::string_view in) const { return !open_ && IsAscii(in); }
+    bool PassesThrough(std::string_view in) const { return BetweenCharacters() && IsAscii(in); }
+    /// No sequence under way: then ASCII passes through.
+    bool BetweenCharacters() const { return !open_; }
 
 private:
     void Take(uint8_t b, std::string& out);

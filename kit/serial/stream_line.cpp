@@ -112,6 +112,7 @@ void StreamLine::Attach(int inFd, int outFd, bool ownNonBlockingFile) {
     // (Gone) nor the room for output a shared descriptor's poll saw (Put) is asked for after
     // them: those hold only for a moment, whatever keys it read.
     keysHoldLook_ = readNonBlocking_ && !modemLines_;
+    ChooseReadWay();
     ChooseWriteWay();
     // The wait loop polls the input itself, beside the hang-up signal's wake descriptor
     // (kit/core/signals.h): one plain descriptor keeps a key's wake-up as cheap as it gets.
@@ -207,10 +208,25 @@ inline bool StreamLine::Fill(bool force) {
 }
 
 // Whether bytes just read are the caller's where they lie: nothing of telnet in them, no
-// UTF-8 to decode, no late report to look for.
+// UTF-8 to decode, no late report to look for (ChooseReadWay says which values those are).
 inline bool StreamLine::TakenAsRead(std::string_view bytes) const {
-    return (!filter_ || filter_->PassesThrough(bytes)) && !lateReports_.active() &&
-           (!utf8_ || decoder_.PassesThrough(bytes));
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= passBelow_ || b == passNever_) return false;
+    }
+    return true;
+}
+
+// The values a read's bytes may have and still be taken as read: what the telnet filter,
+// the UTF-8 decoder and the late report filter would each hand back unchanged (their
+// PassesThrough), once for all three. None while any of them is in the middle of something
+// (a command, a CR before its LF, a character, reports looked for). Chosen again after each
+// read that went through them, and whenever a setting changes one of them.
+void StreamLine::ChooseReadWay() {
+    const bool between = (!filter_ || filter_->BetweenCommands()) && !lateReports_.active() &&
+                         (!utf8_ || decoder_.BetweenCharacters());
+    passBelow_ = !between ? 0 : utf8_ ? 0x80 : filter_ ? telnet::kIac : 0x100;  // UTF-8 holds no IAC
+    passNever_ = between && speaksTelnet() ? '\r' : -1;
 }
 
 // Fill from a read at `at` that gave n, on to the line's end: bounded by what is kept and by
@@ -229,10 +245,12 @@ bool StreamLine::ReadOn(char* at, ssize_t n) {
                 TelnetFilter::Result r = filter_->Feed(bytes);
                 ChooseWriteWay();  // the caller's negotiation may have made the line speak telnet
                 TakeIn(r.data);
+                ChooseReadWay();
                 if (!r.replies.empty()) SendRaw(r.replies);
                 if (hungUp_) return got;
             } else {
                 TakeIn(std::string(bytes));  // taken out of the room its result goes to
+                ChooseReadWay();
             }
             if (static_cast<std::size_t>(n) < kReadSize) {
                 MarkLooked(Available());
@@ -290,6 +308,7 @@ char* StreamLine::InputBytes::MakeRoom(std::size_t n) {
 void StreamLine::ExpectLateCursorReports(int count) {
     lateReports_.Expect(count);
     lateReportsUntilMs_ = clock_.NowMs() + kLateReportMs;
+    ChooseReadWay();
 }
 
 // DCD down on a line with modem lines, or (when asked to look) a descriptor that reports a

@@ -79,6 +79,7 @@ public:
     CallerTerminal Terminal() const override;
     void SetCallerUtf8(bool on) override {
         utf8_ = on;
+        ChooseReadWay();
         ChooseWriteWay();
     }
     void ExpectLateCursorReports(int count) override;
@@ -107,6 +108,7 @@ protected:
 private:
     [[gnu::always_inline]] bool Fill(bool force = false);
     [[gnu::always_inline]] bool TakenAsRead(std::string_view bytes) const;
+    void ChooseReadWay();
     /// Fill's rest, kept out of it so that the common look stays short.
     [[gnu::noinline]] bool ReadOn(char* at, ssize_t n);
     /// One look at the line (Fill) and whether it shows the caller gone; raises the notice then.
@@ -214,6 +216,10 @@ private:
     Utf8Encoder encoder_;
     Utf8Decoder decoder_;
     LateReportFilter lateReports_;
+    /// A read's bytes are taken as read when each is below passBelow_ and none is passNever_
+    /// (ChooseReadWay): 0x100 and -1 take every byte, 0 none.
+    uint16_t passBelow_{0};
+    int passNever_{-1};
     int64_t lateReportsUntilMs_{0};
     InputBytes input_;
     std::string queued_;     ///< output the line has not taken yet, already encoded

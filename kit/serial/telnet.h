@@ -53,18 +53,20 @@ public:
     /// Whether Feed would hand in back whole as data, with no replies and no change of
     /// state: no IAC in it (and, speaking, no CR and none just before). The common read of
     /// a key or two then needs no Feed.
-    [[gnu::always_inline]] bool PassesThrough(std::string_view in) const {
-        if (state_ != State::Data) return false;
+    bool PassesThrough(std::string_view in) const {
+        if (!BetweenCommands()) return false;
         if (mode_ == Mode::Watching) {
             for (char c : in)
                 if (static_cast<unsigned char>(c) == telnet::kIac) return false;
             return true;
         }
-        if (afterCr_) return false;
         for (char c : in)
             if (static_cast<unsigned char>(c) == telnet::kIac || c == '\r') return false;
         return true;
     }
+    /// Whether the filter is in the middle of nothing (no command, and speaking, no CR just
+    /// before): then bytes pass through as PassesThrough says, by their values alone.
+    bool BetweenCommands() const { return state_ == State::Data && (mode_ == Mode::Watching || !afterCr_); }
 
     bool speaking() const { return mode_ == Mode::Speaking; }
     /// From the client's NAWS (0 until it sends one) and TTYPE ("" until it answers).

@@ -632,6 +632,34 @@ TEST(SerialLine, AWriteFollowsTheCharsetTheProbeSetsAndAnAbandonedLineSendsNothi
     ::close(sv[1]);
 }
 
+// The caller's keys are read as the probe leaves the line: a late cursor report it expects
+// is taken out of them, and the UTF-8 it finds is decoded from then on, raw again when set back.
+TEST(SerialLine, KeysFollowTheLateReportsAndTheCharsetTheProbeSets) {
+    test::ManualClock clock;
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    DescriptorLine line(clock, sv[0], sv[0]);
+    int16_t word = 0;
+    ASSERT_TRUE(line.Open(1, word, true));
+    const auto send = [&](std::string_view bytes) {
+        ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    };
+    send("a");
+    EXPECT_EQ(ReadLine(clock, line, 1), "a");
+    line.ExpectLateCursorReports(1);
+    send("\x1b[5;7Rb");
+    EXPECT_EQ(ReadLine(clock, line, 1), "b");
+    line.SetCallerUtf8(true);
+    send("\xc3\xa9");
+    EXPECT_EQ(ReadLine(clock, line, 1), "\x82");
+    line.SetCallerUtf8(false);
+    send("\xc3");
+    EXPECT_EQ(ReadLine(clock, line, 1), "\xc3");
+    line.Close();
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
 // A UTF-8 caller: glyphs out as UTF-8 inside telnet, the caller's UTF-8 back as CP437 across
 // reads, and a probe's late report taken out of the keys; the 255 of CP437 is no IAC.
 TEST(SerialLine, Utf8CallerOverTelnet) {
