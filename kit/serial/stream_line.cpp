@@ -207,26 +207,29 @@ inline bool StreamLine::Fill(bool force) {
     return ReadOn(at, n);
 }
 
-// Whether bytes just read are the caller's where they lie: nothing of telnet in them, no
-// UTF-8 to decode, no late report to look for (ChooseReadWay says which values those are).
+// Whether the bytes of a read (one byte at least) are the caller's where they lie: nothing
+// of telnet in them, no UTF-8 to decode, no late report to look for (ChooseReadWay).
 inline bool StreamLine::TakenAsRead(std::string_view bytes) const {
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= passBelow_ || b == passNever_) return false;
-    }
+    const char* c = bytes.data();
+    const char* const end = c + bytes.size();
+    do {
+        if (!passes_[static_cast<unsigned char>(*c)]) return false;
+    } while (++c != end);
     return true;
 }
 
-// The values a read's bytes may have and still be taken as read: what the telnet filter,
-// the UTF-8 decoder and the late report filter would each hand back unchanged (their
+// The byte values a read may hold and still be taken as read: those the telnet filter, the
+// UTF-8 decoder and the late report filter would each hand back unchanged (their
 // PassesThrough), once for all three. None while any of them is in the middle of something
 // (a command, a CR before its LF, a character, reports looked for). Chosen again after each
 // read that went through them, and whenever a setting changes one of them.
 void StreamLine::ChooseReadWay() {
     const bool between = (!filter_ || filter_->BetweenCommands()) && !lateReports_.active() &&
                          (!utf8_ || decoder_.BetweenCharacters());
-    passBelow_ = !between ? 0 : utf8_ ? 0x80 : filter_ ? telnet::kIac : 0x100;  // UTF-8 holds no IAC
-    passNever_ = between && speaksTelnet() ? '\r' : -1;
+    for (std::size_t b = 0; b < passes_.size(); ++b) {
+        passes_[b] = between && !(utf8_ && b >= 0x80) && !(filter_ && b == telnet::kIac) &&
+                     !(speaksTelnet() && b == '\r');
+    }
 }
 
 // Fill from a read at `at` that gave n, on to the line's end: bounded by what is kept and by

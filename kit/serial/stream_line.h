@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -216,10 +217,8 @@ private:
     Utf8Encoder encoder_;
     Utf8Decoder decoder_;
     LateReportFilter lateReports_;
-    /// A read's bytes are taken as read when each is below passBelow_ and none is passNever_
-    /// (ChooseReadWay): 0x100 and -1 take every byte, 0 none.
-    uint16_t passBelow_{0};
-    int passNever_{-1};
+    /// Which byte values a read may hold and be taken as read (ChooseReadWay).
+    std::array<bool, 256> passes_{};
     int64_t lateReportsUntilMs_{0};
     InputBytes input_;
     std::string queued_;     ///< output the line has not taken yet, already encoded

@@ -34,7 +34,8 @@ SystemSerialPort::SystemSerialPort(Clock& clock, EnvLookup env, std::optional<Li
       env_(std::move(env)),
       portOne_(std::move(portOne)),
       callerLine_(std::move(callerLine)),
-      ptysMadeBeforeNs_(PtysMadeBeforeThisProcessStarted()) {}
+      ptysMadeBeforeNs_(PtysMadeBeforeThisProcessStarted()),
+      none_(clock) {}
 
 bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
     // Once a real line is in use, the BBS's SIGHUP/SIGTERM and a broken pipe must become
@@ -44,33 +45,37 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
                           : port == 1 && portOne_ ? *portOne_
                                                   : ResolvePortName(port, fossil, env_);
     if (IsOpen()) line_->Close();
-    if (!line_ || address != address_) {
-        line_.reset();
+    if (!made_ || address != address_) {
+        line_ = &none_;
+        made_.reset();
         address_ = address;
         switch (address.kind) {
             case LineAddress::Kind::StandardIo:
-                line_ = std::make_unique<DescriptorLine>(clock_, STDIN_FILENO, STDOUT_FILENO);
+                made_ = std::make_unique<DescriptorLine>(clock_, STDIN_FILENO, STDOUT_FILENO);
                 break;
             case LineAddress::Kind::Descriptor:
-                line_ = std::make_unique<DescriptorLine>(clock_, address.fd, address.fd);
+                made_ = std::make_unique<DescriptorLine>(clock_, address.fd, address.fd);
                 break;
             case LineAddress::Kind::Device:
-                line_ = std::make_unique<DeviceLine>(clock_, address.path, ptysMadeBeforeNs_);
+                made_ = std::make_unique<DeviceLine>(clock_, address.path, ptysMadeBeforeNs_);
                 break;
             case LineAddress::Kind::Tcp:
-                line_ = std::make_unique<TcpLine>(clock_, address.path, address.port);
+                made_ = std::make_unique<TcpLine>(clock_, address.path, address.port);
                 break;
             case LineAddress::Kind::None: break;
         }
-        if (line_) line_->UseSettings(CallerLineSettingsFrom(env_));
+        if (made_) {
+            made_->UseSettings(CallerLineSettingsFrom(env_));
+            line_ = made_.get();
+        }
     }
-    errno = line_ ? 0 : ENODEV;
+    errno = made_ ? 0 : ENODEV;
     int16_t answer = 0;
-    bool open = line_ && line_->Open(port, answer, fossil);
+    bool open = made_ && made_->Open(port, answer, fossil);
     // A connection that was not made is no driver that failed to answer: the line is not there.
     if (!open && address.kind == LineAddress::Kind::Tcp)
         throw RuntimeError(err::kDeviceUnavailable, loc::kSerialOpen,
-                           static_cast<const TcpLine&>(*line_).problem());
+                           static_cast<const TcpLine&>(*made_).problem());
     if (fossil) {
         word = open ? kDriverSignature : 0;
         return open;
@@ -80,40 +85,10 @@ bool SystemSerialPort::Open(int16_t port, int16_t& word, bool fossil) {
 }
 
 int SystemSerialPort::ConnectedSocket() const {
-    const auto* tcp = dynamic_cast<const TcpLine*>(line_.get());
+    const auto* tcp = dynamic_cast<const TcpLine*>(made_.get());
     return tcp ? tcp->socket() : -1;
 }
 
-void SystemSerialPort::Close() {
-    if (line_) line_->Close();
-}
-
-void SystemSerialPort::PurgeInput() {
-    if (line_) line_->PurgeInput();
-}
-
-bool SystemSerialPort::DataWaiting() { return line_ && line_->DataWaiting(); }
-
-int SystemSerialPort::ReadByte() { return line_ ? line_->ReadByte() : -1; }
-
-bool SystemSerialPort::CarrierLost() { return line_ && line_->CarrierLost(); }
-
-void SystemSerialPort::SetDtr(bool on) {
-    if (line_) line_->SetDtr(on);
-}
-
-void SystemSerialPort::Write(std::string_view bytes) {
-    if (line_) line_->Write(bytes);
-}
-
-SerialPort::WriteState SystemSerialPort::WriteNow(std::string_view bytes) {
-    return line_ ? line_->WriteNow(bytes) : WriteState::Sent;
-}
-
-int SystemSerialPort::WriteFd() const { return line_ ? line_->WriteFd() : -1; }
-
-void SystemSerialPort::AbandonOutput(bool callerGone) {
-    if (line_) line_->AbandonOutput(callerGone);
-}
+void SystemSerialPort::Close() { line_->Close(); }
 
 }  // namespace hw

@@ -37,48 +37,54 @@ public:
     /// either mode, its target and reason the error's line for the trap.
     bool Open(int16_t port, int16_t& word, bool fossil) override;
     void Close() override;
-    bool IsOpen() const override { return line_ && line_->IsOpen(); }
-    bool RefreshesWhenIdle() const override { return line_ && line_->RefreshesWhenIdle(); }
-    void PurgeInput() override;
-    bool DataWaiting() override;
-    bool HasBufferedInput() override { return line_ && line_->HasBufferedInput(); }
-    int ReadByte() override;
-    bool CarrierLost() override;
-    InputLook LookForInput() override { return line_ ? line_->LookForInput() : InputLook{}; }
-    void SetDtr(bool on) override;
-    void Write(std::string_view bytes) override;
-    WriteState WriteNow(std::string_view bytes) override;
-    int WriteFd() const override;
-    int UnsentBytes() const override { return line_ ? line_->UnsentBytes() : 0; }
-    int64_t StallLimitMs() const override {
-        return line_ ? line_->StallLimitMs() : SerialPort::StallLimitMs();
-    }
-    void AbandonOutput(bool callerGone) override;
-    int PollFd() const override { return line_ ? line_->PollFd() : -1; }  // -1 when closed
-    bool TakeCarrierNotice() override { return line_ && line_->TakeCarrierNotice(); }
-    CallerTerminal Terminal() const override { return line_ ? line_->Terminal() : CallerTerminal{}; }
-    void SetCallerUtf8(bool on) override {
-        if (line_) line_->SetCallerUtf8(on);
-    }
-    void ExpectLateCursorReports(int count) override {
-        if (line_) line_->ExpectLateCursorReports(count);
-    }
+    // Every call goes to the line without a test: before a line is made, to one that is
+    // not open and answers as none would.
+    bool IsOpen() const override { return line_->IsOpen(); }
+    bool RefreshesWhenIdle() const override { return line_->RefreshesWhenIdle(); }
+    void PurgeInput() override { line_->PurgeInput(); }
+    bool DataWaiting() override { return line_->DataWaiting(); }
+    bool HasBufferedInput() override { return line_->HasBufferedInput(); }
+    int ReadByte() override { return line_->ReadByte(); }
+    bool CarrierLost() override { return line_->CarrierLost(); }
+    InputLook LookForInput() override { return line_->LookForInput(); }
+    void SetDtr(bool on) override { line_->SetDtr(on); }
+    void Write(std::string_view bytes) override { line_->Write(bytes); }
+    WriteState WriteNow(std::string_view bytes) override { return line_->WriteNow(bytes); }
+    int WriteFd() const override { return line_->WriteFd(); }
+    int UnsentBytes() const override { return line_->UnsentBytes(); }
+    int64_t StallLimitMs() const override { return line_->StallLimitMs(); }
+    void AbandonOutput(bool callerGone) override { line_->AbandonOutput(callerGone); }
+    int PollFd() const override { return line_->PollFd(); }
+    bool TakeCarrierNotice() override { return line_->TakeCarrierNotice(); }
+    CallerTerminal Terminal() const override { return line_->Terminal(); }
+    void SetCallerUtf8(bool on) override { line_->SetCallerUtf8(on); }
+    void ExpectLateCursorReports(int count) override { line_->ExpectLateCursorReports(count); }
 
     /// The descriptor of a connection the line made itself ("tcp:"), -1 for any other line:
     /// what a door the menu runs is handed in its place.
     int ConnectedSocket() const;
 
     /// The line in use (or last used), for diagnostics and tests; null before the first open.
-    const StreamLine* line() const { return line_.get(); }
+    const StreamLine* line() const { return made_.get(); }
 
 private:
+    /// The line before one is made (or when the port names none): never open.
+    class NoLine final : public StreamLine {
+    public:
+        using StreamLine::StreamLine;
+        bool Open(int16_t /*port*/, int16_t& /*word*/, bool /*fossil*/) override { return false; }
+        void Close() override {}
+    };
+
     Clock& clock_;
     EnvLookup env_;
     std::optional<LineAddress> portOne_;
     std::optional<LineAddress> callerLine_;
     int64_t ptysMadeBeforeNs_;
     LineAddress address_;
-    std::unique_ptr<StreamLine> line_;
+    NoLine none_;
+    std::unique_ptr<StreamLine> made_;
+    StreamLine* line_{&none_};  ///< made_ once there is one, else none_
 };
 
 }  // namespace hw
