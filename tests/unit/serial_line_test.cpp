@@ -14,6 +14,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -590,74 +593,79 @@ TEST(SerialLine, ResetConnectionIsCarrierLoss) {
     EXPECT_TRUE(line.TakeCarrierNotice());
 }
 
-TEST(SerialLine, LocalSocketIsNoTelnetLine) {
+// A line on one end of a local socket pair, opened, and the caller on the other end.
+struct LocalSocketLine {
+    LocalSocketLine() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) ADD_FAILURE() << "socketpair";
+        line.emplace(clock, sv[0], sv[0]);
+        int16_t word = 0;
+        EXPECT_TRUE(line->Open(1, word, true));
+    }
+    ~LocalSocketLine() {
+        CloseDoorEnd();
+        ::close(sv[1]);
+    }
+    // The door's end: the line closes, and so does its descriptor.
+    void CloseDoorEnd() {
+        if (sv[0] < 0) return;
+        line->Close();
+        ::close(sv[0]);
+        sv[0] = -1;
+    }
+    void CallerSends(std::string_view bytes) {
+        EXPECT_EQ(::send(sv[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
+    std::string CallerGets(std::size_t want) { return ReadFd(sv[1], want); }
+
     test::ManualClock clock;
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    DescriptorLine line(clock, sv[0], sv[0]);
-    int16_t word = 0;
-    ASSERT_TRUE(line.Open(1, word, true));
-    EXPECT_FALSE(line.speaksTelnet());
-    line.Write("\xff");
-    EXPECT_EQ(ReadFd(sv[1], 1), "\xff");
-    line.Close();
-    ::close(sv[0]);
-    ::close(sv[1]);
+    int sv[2]{-1, -1};
+    std::optional<DescriptorLine> line;
+};
+
+TEST(SerialLine, LocalSocketIsNoTelnetLine) {
+    LocalSocketLine s;
+    EXPECT_FALSE(s.line->speaksTelnet());
+    s.line->Write("\xff");
+    EXPECT_EQ(s.CallerGets(1), "\xff");
 }
 
 // A write goes out as the line is at that moment: the caller's charset the probe sets (a
 // glyph becomes UTF-8 from then on, and raw again when set back), and nothing at all once
 // the output is abandoned.
 TEST(SerialLine, AWriteFollowsTheCharsetTheProbeSetsAndAnAbandonedLineSendsNothing) {
-    test::ManualClock clock;
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    DescriptorLine line(clock, sv[0], sv[0]);
-    int16_t word = 0;
-    ASSERT_TRUE(line.Open(1, word, true));
+    LocalSocketLine s;
+    DescriptorLine& line = *s.line;
     EXPECT_EQ(line.WriteNow("\xc9"), SerialPort::WriteState::Sent);
-    EXPECT_EQ(ReadFd(sv[1], 1), "\xc9");
+    EXPECT_EQ(s.CallerGets(1), "\xc9");
     line.SetCallerUtf8(true);
     EXPECT_EQ(line.WriteNow("a\xc9"), SerialPort::WriteState::Sent);
-    EXPECT_EQ(ReadFd(sv[1], 4), "a╔");
+    EXPECT_EQ(s.CallerGets(4), "a╔");
     line.SetCallerUtf8(false);
     line.WriteNow("\xc9");
-    EXPECT_EQ(ReadFd(sv[1], 1), "\xc9");
+    EXPECT_EQ(s.CallerGets(1), "\xc9");
     line.AbandonOutput(/*callerGone=*/false);
     EXPECT_EQ(line.WriteNow("x"), SerialPort::WriteState::Sent);
     EXPECT_FALSE(line.TakeCarrierNotice());
-    line.Close();
-    ::close(sv[0]);
-    EXPECT_EQ(ReadFd(sv[1], 1), "") << "the caller's end finds the line closed, and no x before it";
-    ::close(sv[1]);
+    s.CloseDoorEnd();
+    EXPECT_EQ(s.CallerGets(1), "") << "the caller's end finds the line closed, and no x before it";
 }
 
 // The caller's keys are read as the probe leaves the line: a late cursor report it expects
 // is taken out of them, and the UTF-8 it finds is decoded from then on, raw again when set back.
 TEST(SerialLine, KeysFollowTheLateReportsAndTheCharsetTheProbeSets) {
-    test::ManualClock clock;
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    DescriptorLine line(clock, sv[0], sv[0]);
-    int16_t word = 0;
-    ASSERT_TRUE(line.Open(1, word, true));
-    const auto send = [&](std::string_view bytes) {
-        ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    };
-    send("a");
-    EXPECT_EQ(ReadLine(clock, line, 1), "a");
+    LocalSocketLine s;
+    DescriptorLine& line = *s.line;
+    s.CallerSends("a");
+    EXPECT_EQ(ReadLine(s.clock, line, 1), "a");
     line.ExpectLateCursorReports(1);
-    send("\x1b[5;7Rb");
-    EXPECT_EQ(ReadLine(clock, line, 1), "b");
+    s.CallerSends("\x1b[5;7Rb");
+    EXPECT_EQ(ReadLine(s.clock, line, 1), "b");
     line.SetCallerUtf8(true);
-    send("\xc3\xa9");
-    EXPECT_EQ(ReadLine(clock, line, 1), "\x82");
+    s.CallerSends("\xc3\xa9");
+    EXPECT_EQ(ReadLine(s.clock, line, 1), "\x82");
     line.SetCallerUtf8(false);
-    send("\xc3");
-    EXPECT_EQ(ReadLine(clock, line, 1), "\xc3");
-    line.Close();
-    ::close(sv[0]);
-    ::close(sv[1]);
+    s.CallerSends("\xc3");
+    EXPECT_EQ(ReadLine(s.clock, line, 1), "\xc3");
 }
 
 // A UTF-8 caller: glyphs out as UTF-8 inside telnet, the caller's UTF-8 back as CP437 across
