@@ -62,6 +62,7 @@ public:
     bool HasBufferedInput() final { return IsOpen() && Available(); }
     int ReadByte() final;
     bool CarrierLost() final;
+    /// Kept whole: the system port's call then goes straight to it, its answer as it is.
     [[gnu::noinline]] InputLook LookForInput() final;
     void SetDtr(bool on) override;
     void Write(std::string_view bytes) override;
