@@ -55,6 +55,8 @@ public:
     /// The inner console's piece, then a frame as Write would make one (the attribute is
     /// not part of a frame).
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override;
+    /// The same for the writer's piece in one colour.
+    void WriteInColourAt(const ColouredText& piece) override;
     void SetCursor(int row, int col) override { inner_->SetCursor(row, col); }
     int CursorRow() const override { return inner_->CursorRow(); }
     int CursorCol() const override { return inner_->CursorCol(); }
@@ -119,6 +121,7 @@ private:
 
     // Kept out of the short calls above, which every pass of the wait makes.
     [[gnu::noinline]] void PresentToWatchers();
+    [[gnu::noinline]] void WriteInColourAtWatched(const ColouredText& piece);
     [[gnu::noinline]] int64_t EarliestKeyDeadlineMs() const;
     [[gnu::noinline]] std::string TakeOwnNodeMessage();
     bool Listen();

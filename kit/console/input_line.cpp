@@ -292,7 +292,7 @@ private:
     void Take(char ch) {
         if (opt_.echo == 1) {
             rec_.rawNextWrite = 1;
-            DisplayText(door_, std::string_view(&ch, 1), {.fg = opt_.echoFg, .bg = opt_.echoBg});
+            detail::DisplayInColour(door_, std::string_view(&ch, 1), opt_.echoFg, opt_.echoBg);
         }
         rec_.inputText += ch;
         if (rec_.cursorCol >= kScreenCols) Wrap();
