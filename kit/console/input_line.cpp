@@ -86,17 +86,21 @@ struct Options {
 class LineInput {
 public:
     LineInput(Door& door, const Options& options)
-        : door_(door), rec_(door.rec), opt_(options), seconds_(door) {}
+        : door_(door), rec_(door.rec), opt_(options), limit_(LimitOf(options)), seconds_(door) {}
 
     void Run(std::string_view prompt, int16_t promptFg, int16_t promptBg, int16_t promptRow,
              int16_t promptCol) {
         door_.console.ShowCursor(true);
         rec_.inputText.clear();
         // Room for a row of answer at once: the answer does not grow its memory key by key.
-        rec_.inputText.reserve(std::min<size_t>(Limit(), kScreenCols));
+        rec_.inputText.reserve(std::min<size_t>(limit_, kScreenCols));
         LookForNodeMessages();
         rec_.lastKeyTime = seconds_.Read(door_.clock.NowMs());
         start_ = seconds_.Continuous();
+        // The answer's time-out is due once this second has passed (none: never).
+        timeoutAfter_ = opt_.timeoutSecs != 0
+                            ? start_ + std::llabs(static_cast<int64_t>(opt_.timeoutSecs))
+                            : INT64_MAX;
         DisplayText(
             door_, prompt,
             {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
@@ -233,7 +237,7 @@ private:
             return Outcome::Done;
         } else if ((local >= 32 || caller >= 32) && local <= 127 && caller <= TopCallerChar()) {
             rec_.lastKeyTime = now;
-            if (AnswerLength() >= Limit() && opt_.autoEnter != 1) {
+            if (AnswerLength() >= limit_ && opt_.autoEnter != 1) {
                 if (opt_.autoEnter == 0)  // a bell tells the caller the key was refused
                     DisplayText(door_, std::string_view{}, {.beep = 1});
             } else {
@@ -241,7 +245,7 @@ private:
                 // whose echo brings more (the wrap at the margin, the line end of a full
                 // answer) reaches the caller in one write with all of it.
                 const char ch = static_cast<char>(local >= 32 ? local : caller);
-                const bool completes = opt_.autoEnter == 1 && AnswerLength() + 1 >= Limit();
+                const bool completes = opt_.autoEnter == 1 && AnswerLength() + 1 >= limit_;
                 const bool endsRow = rec_.cursorCol + (opt_.echo == 1 ? 1 : 0) >= kScreenCols;
                 if (!completes && !endsRow) {
                     Take(ch);
@@ -267,8 +271,7 @@ private:
             }
         }
 
-        if (opt_.timeoutSecs != 0 &&
-            seconds_.Continuous() - start_ > std::llabs(static_cast<int64_t>(opt_.timeoutSecs))) {
+        if (seconds_.Continuous() > timeoutAfter_) {
             rec_.inputText = "-1";
             return Outcome::Done;
         }
@@ -283,10 +286,10 @@ private:
     size_t AnswerLength() const { return wrapTotal_ + rec_.inputText.size(); }
     // maxLen when it holds (autoEnter 0 or 1), else the longest text the kit holds: one
     // caller must not grow the door without bound.
-    size_t Limit() const {
+    static size_t LimitOf(const Options& opt) {
         constexpr size_t kLongestAnswer = 32767;
-        const bool maxLenHolds = opt_.maxLen > 0 && (opt_.autoEnter == 0 || opt_.autoEnter == 1);
-        return maxLenHolds ? static_cast<size_t>(opt_.maxLen) : kLongestAnswer;
+        const bool maxLenHolds = opt.maxLen > 0 && (opt.autoEnter == 0 || opt.autoEnter == 1);
+        return maxLenHolds ? static_cast<size_t>(opt.maxLen) : kLongestAnswer;
     }
 
     void Take(char ch) {
@@ -387,7 +390,9 @@ private:
     // watch's next work (the inactivity end, a serial line's refresh window, the time
     // limit), the answer's time-out, or the console's deadline for a half-received key
     // sequence. Then notes what the next pass is to look at.
-    void Block() {
+    // Flattened: the wait's setting up of the poll and its answer are made inside the loop
+    // (where they otherwise cross a call that packs and unpacks what woke it), once per key.
+    [[gnu::flatten]] void Block() {
         // A pass that did not wait, behind a console that draws nothing, took moments: its
         // start's clock reading holds for this wait.
         const bool passWasShort = !watched_ && door_.clock.WaitCount() == passStartWaits_;
@@ -441,8 +446,7 @@ private:
         };
         // "Due now" means once more in the next second.
         consider(std::max<int64_t>(1, watchDueAt_ - second));
-        if (opt_.timeoutSecs != 0)
-            consider(std::llabs(static_cast<int64_t>(opt_.timeoutSecs)) + 1 - (second - start_));
+        if (timeoutAfter_ != INT64_MAX) consider(timeoutAfter_ + 1 - second);
         nextActionFor_ = {second, watchDueAt_, watched_};
         nextActionMs_ = seconds_.MsAhead(ahead);
         return nextActionMs_;
@@ -454,8 +458,10 @@ private:
     Door& door_;
     CallerRecord& rec_;
     Options opt_;
+    size_t limit_;  ///< the answer's longest length (LimitOf)
     SecondTracker seconds_;
     int64_t start_{0};
+    int64_t timeoutAfter_{INT64_MAX};  ///< the last second before the time-out
     int16_t startCol_{1};
     // Finished screen lines of a wrapped answer. The list has no fixed length: a 21st wrap
     // and every later one behave like the first, and backspacing can go back through all.

@@ -3,6 +3,7 @@
 #include "kit/core/wait.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "kit/core/signals.h"
@@ -18,16 +19,16 @@ enum Place : size_t { kLine, kKeys, kService, kStopSignal, kFixedPlaces };
 
 class PollSet {
 public:
-    explicit PollSet(std::span<const pollfd> extra) {
+    /// The fixed places as given (-1 where nothing is watched), then the extra descriptors.
+    PollSet(const std::array<pollfd, kFixedPlaces>& fixed, std::span<const pollfd> extra) {
         if (extra.size() > kOnStack - kFixedPlaces) {
             heap_.resize(kFixedPlaces + extra.size());
             fds_ = heap_.data();
         }
-        for (size_t i = 0; i < kFixedPlaces; ++i) fds_[i] = pollfd{-1, 0, 0};
+        std::copy(fixed.begin(), fixed.end(), fds_);
         std::copy(extra.begin(), extra.end(), fds_ + kFixedPlaces);
         size_ = kFixedPlaces + extra.size();
     }
-    void Watch(Place place, int fd, short events) { fds_[place] = pollfd{fd, events, 0}; }
     short Got(size_t i) const { return fds_[i].revents; }
     std::span<pollfd> all() { return {fds_, size_}; }
 
@@ -44,26 +45,28 @@ private:
 Woken WaitOnce(Door& door, const WaitFor& what, int64_t nowMs, bool& serviceReady) {
     LocalConsole& console = door.console;
     int64_t deadline = what.deadlineMs;
-    PollSet fds(what.extra);
+    std::array<pollfd, kFixedPlaces> fixed;
     // POLLHUP and POLLERR are reported whatever is asked; POLLRDHUP is a socket's.
-    if ((what.line || what.lineHangup) && door.rec.localMode == 0)
-        fds.Watch(kLine, door.line.PollFd(), static_cast<short>(what.line ? POLLIN : POLLRDHUP));
+    const bool watchLine = (what.line || what.lineHangup) && door.rec.localMode == 0;
+    const auto lineEvents = static_cast<short>(what.line ? POLLIN : POLLRDHUP);
+    fixed[kLine] = {watchLine ? door.line.PollFd() : -1, lineEvents, 0};
+    fixed[kKeys] = {what.keys ? console.InputFd() : -1, POLLIN, 0};
     if (what.keys) {
-        fds.Watch(kKeys, console.InputFd(), POLLIN);
         if (const int64_t t = console.KeyDeadlineMs(); t >= 0 && (deadline < 0 || t < deadline))
             deadline = t;
     }
-    fds.Watch(kService, console.ServiceFd(), POLLIN);
+    fixed[kService] = {console.ServiceFd(), POLLIN, 0};
     // A stop signal that lands between the caller's last check and this wait would
     // otherwise sleep until the deadline. Once it has arrived its descriptor stays readable,
     // so it is left out: the caller's loop acts on the flag.
     serviceReady = false;
-    if (!HangupSignalled()) {
-        fds.Watch(kStopSignal, HangupWakeFd(), POLLIN);
-    } else if (what.stopSignal && HangupWakeFd() >= 0) {
+    const bool stopSignalIn = HangupSignalled();
+    if (stopSignalIn && what.stopSignal && HangupWakeFd() >= 0) {
         for (pollfd& p : what.extra) p.revents = 0;
         return Woken{.hangup = true};
     }
+    fixed[kStopSignal] = {stopSignalIn ? -1 : HangupWakeFd(), POLLIN, 0};
+    PollSet fds(fixed, what.extra);
 
     const int ready = door.clock.WaitReadable(fds.all(), deadline, nowMs);
     Woken woken;
