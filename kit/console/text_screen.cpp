@@ -116,19 +116,20 @@ void TextScreen::WriteInColourAt(const ColouredText& piece) {
     // effect is the colour the text is drawn in, which attr then overtakes: a text of glyphs
     // that fits in the row from the cursor (a key's echo) is put in its cells in textAttr
     // straight away, each glyph as Glyph puts it. Anything else (a sequence left open or a
-    // reverse left on by an earlier write, a control character, a wrap) is read as WriteAt
-    // reads it.
+    // reverse left on by an earlier write, a control character, a wrap, a cell off the
+    // screen to clamp) is read as WriteAt reads it.
     const size_t n = piece.textSize;
     const auto* const end = reinterpret_cast<const uint8_t*>(piece.bytes.data()) + piece.bytes.size();
-    const int at = std::clamp(piece.col, 1, kScreenCols);
-    if (state_ == State::Ground && !sgr_.blink && !sgr_.reverse && n <= piece.bytes.size() &&
-        n <= static_cast<size_t>(kScreenCols + 1 - at) && GlyphsOnly(end - n, end)) [[likely]] {
-        row_ = std::clamp(piece.row, 1, kScreenRows);
-        uint16_t* cell = &cells_[static_cast<size_t>(Index(row_, at))];
+    const auto row = static_cast<unsigned>(piece.row - 1), at = static_cast<unsigned>(piece.col - 1);
+    if (state_ == State::Ground && !sgr_.blink && !sgr_.reverse && row < kScreenRows &&
+        at < kScreenCols && n <= piece.bytes.size() && n <= kScreenCols - at &&
+        GlyphsOnly(end - n, end)) [[likely]] {
+        row_ = piece.row;
+        uint16_t* cell = &cells_[row * kScreenCols + at];
         const auto high = static_cast<uint16_t>(piece.textAttr << 8);
         for (const auto* p = end - n; p < end; ++p) *cell++ = static_cast<uint16_t>(*p | high);
         // As Glyph leaves it: past the text, or on column 80 with the wrap owed.
-        const int after = at + static_cast<int>(n);
+        const int after = piece.col + static_cast<int>(n);
         col_ = std::min(after, kScreenCols);
         wrapPending_ = after > kScreenCols;
         SetAttr(piece.attr);

@@ -253,8 +253,9 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
     }
 }
 
-// The line's part of a piece of output; nothing is sent in local mode.
-void SendToCaller(Door& door, std::string_view bytes) {
+// The line's part of a piece of output; nothing is sent in local mode. Taken into each
+// piece, where the test for nothing to send mostly falls away.
+[[gnu::always_inline]] inline void SendToCaller(Door& door, std::string_view bytes) {
     if (door.rec.localMode || bytes.empty()) return;
     SerialWriteBuilt(door, bytes);
 }
