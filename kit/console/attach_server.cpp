@@ -156,7 +156,8 @@ void AttachServer::Bell() {
     ++bells_;
 }
 
-void AttachServer::PresentToWatchers() {
+void AttachServer::PresentWithWatchers() {
+    inner_->Present();
     const TextScreen now = Snapshot();
     for (auto& w : watchers_)
         if (w->hello == attach::kHelloAttach && w->pending.empty()) Frame(*w, now);

@@ -103,11 +103,6 @@ private:
     /// A byte that is drawn as a glyph whatever follows it (in the ground state).
     bool GlyphByte(uint8_t b) const { return b >= 0x20 && (b < 0x80 || input_ == ScreenInput::Cp437); }
     const uint8_t* Glyphs(const uint8_t* p, const uint8_t* end);
-    bool GlyphsOnly(const uint8_t* p, const uint8_t* end) const {
-        for (; p < end; ++p)
-            if (!GlyphByte(*p)) return false;
-        return true;
-    }
     void LineFeed();
     void ScrollUp();
     void EraseCells(int from, int to);  // cell indexes, inclusive
