@@ -35,7 +35,7 @@ static_assert(std::all_of(kBgParts.begin(), kBgParts.end(),
                           [](std::string_view p) { return p.size() == kBgPartSize; }));
 
 // The colour asked for as the caller gets it: bright white on black without colour, and for
-// a colour out of range.
+// a colour out of range (the first two for a caller who takes colour).
 size_t ColourForeground(int16_t fg) { return fg >= 0 && fg <= 15 ? static_cast<size_t>(fg) : 15; }
 size_t ColourBackground(int16_t bg) { return bg >= 0 && bg <= 7 ? static_cast<size_t>(bg) : 0; }
 size_t ForegroundIndex(const Door& door, int16_t fg) { return door.rec.ansiMode ? ColourForeground(fg) : 15; }
