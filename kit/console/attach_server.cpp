@@ -139,12 +139,25 @@ void AttachServer::WriteAt(int row, int col, std::string_view bytes, uint8_t att
         Present();
 }
 
+void AttachServer::WriteInColourAt(const ColouredText& piece) {
+    // Nobody watching, the usual case of a key's echo: the inner console's call is all, and
+    // this layer passes it on without a frame of its own.
+    if (!watchers_.empty()) return WriteInColourAtWatched(piece);
+    inner_->WriteInColourAt(piece);
+}
+
+void AttachServer::WriteInColourAtWatched(const ColouredText& piece) {
+    inner_->WriteInColourAt(piece);
+    if (!piece.bytes.empty() && clock_.NowMs() - lastFrameMs_ >= kFrameEveryMs) Present();
+}
+
 void AttachServer::Bell() {
     inner_->Bell();
     ++bells_;
 }
 
-void AttachServer::PresentToWatchers() {
+void AttachServer::PresentWithWatchers() {
+    inner_->Present();
     const TextScreen now = Snapshot();
     for (auto& w : watchers_)
         if (w->hello == attach::kHelloAttach && w->pending.empty()) Frame(*w, now);

@@ -55,6 +55,8 @@ public:
     /// The inner console's piece, then a frame as Write would make one (the attribute is
     /// not part of a frame).
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override;
+    /// The same for the writer's piece in one colour.
+    void WriteInColourAt(const ColouredText& piece) override;
     void SetCursor(int row, int col) override { inner_->SetCursor(row, col); }
     int CursorRow() const override { return inner_->CursorRow(); }
     int CursorCol() const override { return inner_->CursorCol(); }
@@ -81,8 +83,8 @@ public:
     /// The inner console's drawing, and a frame for each watcher. Without watchers (the
     /// usual case, in every pass of the wait) only the first.
     void Present() override {
+        if (!watchers_.empty()) return PresentWithWatchers();
         inner_->Present();
-        if (!watchers_.empty()) PresentToWatchers();
     }
     /// A child program runs: the socket is handed on (watchers are told to reconnect, and
     /// find the child when it is a door of the kit for this node) and taken back after.
@@ -118,7 +120,8 @@ private:
     };
 
     // Kept out of the short calls above, which every pass of the wait makes.
-    [[gnu::noinline]] void PresentToWatchers();
+    [[gnu::noinline]] void PresentWithWatchers();
+    [[gnu::noinline]] void WriteInColourAtWatched(const ColouredText& piece);
     [[gnu::noinline]] int64_t EarliestKeyDeadlineMs() const;
     [[gnu::noinline]] std::string TakeOwnNodeMessage();
     bool Listen();

@@ -26,6 +26,7 @@ public:
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override {
         screen_.WriteAt(row, col, bytes, attr);
     }
+    void WriteInColourAt(const ColouredText& piece) override { screen_.WriteInColourAt(piece); }
     void SetCursor(int row, int col) override { screen_.SetCursor(row, col); }
     int CursorRow() const override { return screen_.CursorRow(); }
     int CursorCol() const override { return screen_.CursorCol(); }

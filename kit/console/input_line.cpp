@@ -187,13 +187,17 @@ private:
     Outcome Pass() {
         passStartMs_ = door_.clock.NowMs();
         passStartWaits_ = door_.clock.WaitCount();
-        const int32_t now = Housekeeping();
-        passSecond_ = now;
-        byteRead_ = keyRead_ = false;
         // The carrier test and the caller's byte are one look at the line, made when the
         // line may have news: not after a wait that woke for the sysop's keys alone.
         const bool lookAtLine = lookAtLine_ || lineSpurious_ >= kSpuriousLimit;
         const bool lookAtKeys = lookAtKeys_ || consoleSpurious_ >= kSpuriousLimit;
+        // Someone who starts watching (an attached console) gets the second's housekeeping,
+        // the status lines' refresh of a 30th second among it, before a key of theirs acts:
+        // a Home pressed at once keeps its help line.
+        if (lookAtKeys && door_.console.Watched() != watched_) housekeepingOwed_ = true;
+        const int32_t now = Housekeeping();
+        passSecond_ = now;
+        byteRead_ = keyRead_ = false;
         int caller = 0;
         lineLooked_ = false;
         if (rec_.localMode == 0 && lookAtLine) {
@@ -295,7 +299,7 @@ private:
     void Take(char ch) {
         if (opt_.echo == 1) {
             rec_.rawNextWrite = 1;
-            DisplayText(door_, std::string_view(&ch, 1), {.fg = opt_.echoFg, .bg = opt_.echoBg});
+            detail::DisplayInColour(door_, std::string_view(&ch, 1), opt_.echoFg, opt_.echoBg);
         }
         rec_.inputText += ch;
         if (rec_.cursorCol >= kScreenCols) Wrap();

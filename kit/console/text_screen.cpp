@@ -111,6 +111,39 @@ void TextScreen::WriteAt(int row, int col, std::string_view bytes, uint8_t attr)
     SetAttr(attr);
 }
 
+void TextScreen::WriteInColourAt(const ColouredText& piece) {
+    // Read from the ground state and a colour without blink or reverse, the sequence's one
+    // effect is the colour the text is drawn in, which attr then overtakes: a text of glyphs
+    // that fits in the row from the cursor (a key's echo) is put in its cells in textAttr
+    // straight away, each glyph as Glyph puts it. Anything else (a sequence left open or a
+    // reverse left on by an earlier write, a wrap, a cell off the screen to clamp) is read as
+    // WriteAt reads it; so is a text with a byte that is not a glyph (a control character),
+    // met as the cells are put: WriteAt puts the glyphs before it in the same cells alike.
+    const size_t n = piece.textSize;
+    const auto* const end = reinterpret_cast<const uint8_t*>(piece.bytes.data()) + piece.bytes.size();
+    const auto row = static_cast<unsigned>(piece.row - 1), at = static_cast<unsigned>(piece.col - 1);
+    if (state_ == State::Ground && !sgr_.blink && !sgr_.reverse && row < kScreenRows &&
+        at < kScreenCols && n <= piece.bytes.size() && n <= kScreenCols - at) [[likely]] {
+        uint16_t* cell = &cells_[row * kScreenCols + at];
+        const auto high = static_cast<uint16_t>(piece.textAttr << 8);
+        for (const auto* p = end - n; p < end; ++p) {
+            if (!GlyphByte(*p)) [[unlikely]] {
+                WriteAt(piece.row, piece.col, piece.bytes, piece.attr);
+                return;
+            }
+            *cell++ = static_cast<uint16_t>(*p | high);
+        }
+        row_ = piece.row;
+        // As Glyph leaves it: past the text, or on column 80 with the wrap owed.
+        const int after = piece.col + static_cast<int>(n);
+        col_ = std::min(after, kScreenCols);
+        wrapPending_ = after > kScreenCols;
+        SetAttr(piece.attr);
+        return;
+    }
+    WriteAt(piece.row, piece.col, piece.bytes, piece.attr);
+}
+
 // A CSI sequence's parameters and final byte from p (just after ESC [), when they are
 // plain digits and separators and the final byte is in this write: dispatched as the byte
 // parser would; the position after it. nullptr when the sequence is anything else.

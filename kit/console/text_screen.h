@@ -45,6 +45,8 @@ public:
     void Write(std::string_view bytes);
     /// SetCursor, Write and SetAttr in one call: the writer's usual piece of output.
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr);
+    /// WriteAt for the writer's piece in one colour (LocalConsole::WriteInColourAt).
+    void WriteInColourAt(const ColouredText& piece);
     /// CR LF: column 1 of the next row, scrolling when on the window's last row.
     void NewLine();
 
@@ -66,10 +68,7 @@ public:
 
     /// Current attribute for text and erasing: fg | bg << 4 | blink << 7.
     void SetAttr(uint8_t attr) {
-        sgr_.fg = attr & 0x0F;
-        sgr_.bg = (attr >> 4) & 0x07;
-        sgr_.blink = (attr & 0x80) != 0;
-        sgr_.reverse = false;
+        sgr_ = kRenditionOf[attr];
         attr_ = attr;
     }
     uint8_t Attr() const { return attr_; }
@@ -135,6 +134,8 @@ private:
         }
     };
     static_assert(sizeof(Rendition) == sizeof(uint32_t));
+    // The SGR state of each attribute byte, not reversed: SetAttr copies it in one go.
+    static const std::array<Rendition, 256> kRenditionOf;
     Rendition sgr_;
     uint8_t attr_{kDefaultAttr};  // sgr_ folded, as text and erasing use it; see Fold()
     // The last colour sequence taken whole (ESC [ ... m), the SGR state it met and left.
@@ -153,5 +154,14 @@ private:
     int musicBytes_{0};
     Utf8Assembler utf8_;
 };
+
+inline const std::array<TextScreen::Rendition, 256> TextScreen::kRenditionOf = [] {
+    std::array<Rendition, 256> all{};
+    for (size_t a = 0; a < all.size(); ++a) {
+        all[a] = {static_cast<uint8_t>(a & 0x0F), static_cast<uint8_t>((a >> 4) & 0x07),
+                  (a & 0x80) != 0, false};
+    }
+    return all;
+}();
 
 }  // namespace hw

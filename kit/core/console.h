@@ -18,6 +18,18 @@ constexpr int kScreenCells = kScreenRows * kScreenCols;
 /// orders swap blue with red and cyan with brown, so the table is its own inverse.
 constexpr uint8_t kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+/// The writer's piece in one colour as the local screen gets it: bytes are a colour sequence
+/// that sets textAttr from any colour without blink or reverse (ESC[0;... or ESC[1;...), then
+/// the text, the last textSize of them.
+/// Passed whole, so that each layer of a console hands on one address.
+struct ColouredText {
+    int row{1}, col{1};
+    std::string_view bytes;
+    size_t textSize{0};
+    uint8_t textAttr{0};  ///< what the colour sequence sets
+    uint8_t attr{0};      ///< the attribute once the piece is written
+};
+
 class LocalConsole {
 public:
     virtual ~LocalConsole() = default;
@@ -35,6 +47,13 @@ public:
         SetCursor(row, col);
         if (!bytes.empty()) Write(bytes);
         SetAttr(attr);
+    }
+    /// WriteAt for the writer's piece in one colour, told what it draws (ColouredText). The
+    /// same as WriteAt(piece.row, piece.col, piece.bytes, piece.attr), which it is unless a
+    /// console says otherwise; one with a screen model of its own may draw the text in
+    /// piece.textAttr without reading the colour sequence, whose colour attr overtakes.
+    virtual void WriteInColourAt(const ColouredText& piece) {
+        WriteAt(piece.row, piece.col, piece.bytes, piece.attr);
     }
     /// Cursor position on the whole screen, 1-based (rows 1-25, columns 1-80).
     virtual void SetCursor(int row, int col) = 0;

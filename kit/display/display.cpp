@@ -35,13 +35,11 @@ static_assert(std::all_of(kBgParts.begin(), kBgParts.end(),
                           [](std::string_view p) { return p.size() == kBgPartSize; }));
 
 // The colour asked for as the caller gets it: bright white on black without colour, and for
-// a colour out of range.
-size_t ForegroundIndex(const Door& door, int16_t fg) {
-    return door.rec.ansiMode && fg >= 0 && fg <= 15 ? static_cast<size_t>(fg) : 15;
-}
-size_t BackgroundIndex(const Door& door, int16_t bg) {
-    return door.rec.ansiMode && bg >= 0 && bg <= 7 ? static_cast<size_t>(bg) : 0;
-}
+// a colour out of range (the first two for a caller who takes colour).
+size_t ColourForeground(int16_t fg) { return fg >= 0 && fg <= 15 ? static_cast<size_t>(fg) : 15; }
+size_t ColourBackground(int16_t bg) { return bg >= 0 && bg <= 7 ? static_cast<size_t>(bg) : 0; }
+size_t ForegroundIndex(const Door& door, int16_t fg) { return door.rec.ansiMode ? ColourForeground(fg) : 15; }
+size_t BackgroundIndex(const Door& door, int16_t bg) { return door.rec.ansiMode ? ColourBackground(bg) : 0; }
 
 std::string_view ForegroundPart(const Door& door, int16_t fg) { return kFgParts[ForegroundIndex(door, fg)]; }
 std::string_view BackgroundPart(const Door& door, int16_t bg) { return kBgParts[BackgroundIndex(door, bg)]; }
@@ -255,8 +253,9 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
     }
 }
 
-// The line's part of a piece of output; nothing is sent in local mode.
-void SendToCaller(Door& door, std::string_view bytes) {
+// The line's part of a piece of output; nothing is sent in local mode. Taken into each
+// piece, where the test for nothing to send mostly falls away.
+[[gnu::always_inline]] inline void SendToCaller(Door& door, std::string_view bytes) {
     if (door.rec.localMode || bytes.empty()) return;
     SerialWriteBuilt(door, bytes);
 }
@@ -306,24 +305,31 @@ inline void ClampCursor(CallerRecord& r) {
 }
 
 // The usual piece, a key's echo among them: text as it stands in one colour at the kit's
-// cursor, to an ANSI caller in exact output, without centring, bell or line end. The same
-// bytes and screens as WritePiece gives it, in the fewest steps.
-void WriteInOneColour(Door& door, const DisplayTextOptions& o, std::string_view text) {
+// cursor, to an ANSI caller (who takes colour) in exact output, without centring, bell or
+// line end. The same bytes and screens as WritePiece gives it, in the fewest steps; the local
+// screen is told the colour the sequence sets, so that it need not read it.
+void WriteInOneColour(Door& door, int16_t fg, int16_t bg, std::string_view text) {
     CallerRecord& r = door.rec;
     ClampCursor(r);
+    const size_t fgIndex = ColourForeground(fg), bgIndex = ColourBackground(bg);
     const PieceRoom room(kCursorMoveMost + kColourSize + text.size() + kColourReset.size());
     char* const colour = PutCursorMove(room.begin(), r.cursorRow, r.cursorCol);
-    char* const reset = PutText(PutColour(colour, ColourSequenceOf(door, o.fg, o.bg)), text);
+    char* const reset = PutText(PutColour(colour, kColourSequences[fgIndex * 8 + bgIndex]), text);
     SendToCaller(door, Between(room.begin(), PutReset(reset)));
-    const std::string_view local = Between(colour, reset);
+    const int row = r.cursorRow, col = r.cursorCol;
+    r.cursorCol = static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(col) + text.size(), kLastCol));
+    r.rawNextWrite = 0;
     if (r.localDisplay) {
-        door.console.WriteAt(r.cursorRow, r.cursorCol, local, kAttrAfter);
+        door.console.WriteInColourAt(
+            {.row = row,
+             .col = col,
+             .bytes = Between(colour, reset),
+             .textSize = text.size(),
+             .textAttr = PcAttr(static_cast<int>(fgIndex), static_cast<int>(bgIndex)),
+             .attr = kAttrAfter});
     } else {
         door.console.SetAttr(kAttrAfter);
     }
-    r.cursorCol = static_cast<int16_t>(
-        std::min<size_t>(static_cast<size_t>(r.cursorCol) + text.size(), kLastCol));
-    r.rawNextWrite = 0;
 }
 
 void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
@@ -438,27 +444,40 @@ void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
     WritePiece(door, o, text, plain, w);
 }
 
+// Without codes and blink, the exact bytes are the colour and the text itself, and the
+// coloured copy w is built only for compact output. Text of that kind whose case stays as it
+// is (a key's echo, most lines) goes out as it stands.
+bool AsItStands(const Door& door, const DisplayTextOptions& o) {
+    return o.codes == 0 && o.blink == 0 && o.caseMode != 1 && o.caseMode != -1 &&
+           !door.callerScreen.compact;
+}
+
+// Every piece but the usual one. Kept out of the entries, whose short way then needs none
+// of the settings in memory.
+[[gnu::noinline]] void WriteOtherPiece(Door& door, std::string_view text, std::string* caseBack,
+                                       const DisplayTextOptions& o) {
+    if (AsItStands(door, o)) {
+        WritePiece(door, o, text, text, {});
+    } else {
+        WriteWorkedOut(door, text, caseBack, o);
+    }
+}
+
 // caseBack: where the converted text of caseMode 1 or -1 goes back to (none: not wanted).
-void DisplayTextBody(Door& door, std::string_view text, std::string* caseBack,
-                     const DisplayTextOptions& o) {
+// Taken into each entry, so that one whose settings are known tests none of them.
+[[gnu::always_inline]] inline void DisplayTextBody(Door& door, std::string_view text,
+                                                   std::string* caseBack,
+                                                   const DisplayTextOptions& o) {
     CallerRecord& r = door.rec;
     if (o.row != 0) r.cursorRow = o.row;
     if (o.col != 0) r.cursorCol = o.col;
     door.lastTextColours = {o.fg, o.bg, o.blink};
-
-    // Without codes and blink, the exact bytes are the colour and the text itself, and the
-    // coloured copy w is built only for compact output. Text of that kind whose case stays
-    // as it is (a key's echo, most lines) goes out as it stands, the usual piece of it the
-    // shortest way.
-    if (o.codes == 0 && o.blink == 0 && o.caseMode != 1 && o.caseMode != -1 &&
-        !door.callerScreen.compact) {
-        if (o.centre != 1 && o.beep == 0 && o.newline == 0 && r.ansiTerminal && r.ansiMode) {
-            WriteInOneColour(door, o, text);
-        } else {
-            WritePiece(door, o, text, text, {});
-        }
+    // The usual piece as it stands, the shortest way.
+    if (AsItStands(door, o) && o.centre != 1 && o.beep == 0 && o.newline == 0 &&
+        r.ansiTerminal && r.ansiMode) {
+        WriteInOneColour(door, o.fg, o.bg, text);
     } else {
-        WriteWorkedOut(door, text, caseBack, o);
+        WriteOtherPiece(door, text, caseBack, o);
     }
 }
 
@@ -494,6 +513,13 @@ void DisplayText(Door& door, std::string& text, const DisplayTextOptions& o) {
 
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& o) {
     Guard(door, [&] { DisplayTextBody(door, text, nullptr, o); });
+}
+
+// A call of its own, so that its guard and settings are taken into it, not left to a
+// closure in the caller's frame.
+[[gnu::noinline]] void detail::DisplayInColour(Door& door, std::string_view text, int16_t fg,
+                                               int16_t bg) {
+    Guard(door, [&] { DisplayTextBody(door, text, nullptr, {.fg = fg, .bg = bg}); });
 }
 
 void DisplayLiteral(Door& door, std::string_view text, const DisplayLiteralOptions& o) {

@@ -45,6 +45,13 @@ struct DisplayTextOptions {
 void DisplayText(Door& door, std::string& text, const DisplayTextOptions& options);
 void DisplayText(Door& door, std::string_view text, const DisplayTextOptions& options = {});
 
+namespace detail {
+/// DisplayText(door, text, {.fg = fg, .bg = bg}) in every respect, for the kit's most
+/// frequent piece, a typed key's echo: with the other settings known to be 0, none of them
+/// is tested.
+void DisplayInColour(Door& door, std::string_view text, int16_t fg, int16_t bg);
+}  // namespace detail
+
 /// Where DisplayLiteral writes; a member left out is 0 (the kit's cursor, no line end).
 struct DisplayLiteralOptions {
     int16_t row = 0;

@@ -4,11 +4,13 @@
 // mode, and on a plain terminal that gets other than the text itself when codes, case
 // conversion and the line end are off. Text in one colour takes the writer's short way; the
 // same call with colour codes on, for a text they find nothing in, takes the long way: the
-// two must give the same bytes, the same cursor and the same local screen.
+// two must give the same bytes, the same cursor and the same local screen. The entry a key's
+// echo takes (detail::DisplayInColour) must be DisplayText with fg and bg alone in every
+// respect, in exact and compact output, twice in a row.
 //
 // Input: [flags: bit 0 ANSI terminal, 1 ANSI colour, 2 local mode, 3 local display, 4 codes,
-// 5 blink, 6 beep, 7 line end] [fg] [bg] [row] [col] [bits 0-1 centre, 2-3 case mode]
-// [text]; fg, bg, row and col are signed bytes.
+// 5 blink, 6 beep, 7 line end] [fg] [bg] [row] [col] [bits 0-1 centre, 2-3 case mode,
+// 4 compact output for the echo's entry] [text]; fg, bg, row and col are signed bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,5 +84,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (int i = 0; i < hw::kScreenCells; ++i) sameScreen = sameScreen && longWay.console.Cell(i) == d.console.Cell(i);
         if (!sameScreen) hw::fuzz::Fail("the two ways drew another local screen");
     }
+
+    // The echo's entry against DisplayText, from the input's row and column as the kit's
+    // cursor (one off the screen too).
+    hw::fuzz::FuzzDoor byEntry, byText;
+    for (hw::fuzz::FuzzDoor* e : {&byEntry, &byText}) {
+        ready(*e);
+        e->door.callerScreen.compact = (data[5] & 0x10) != 0;
+        e->door.rec.cursorRow = row;
+        e->door.rec.cursorCol = col;
+    }
+    const bool entryReturns = hw::fuzz::Returns([&] {
+        for (int i = 0; i < 2; ++i) hw::detail::DisplayInColour(byEntry.door, given, fg, bg);
+    });
+    const bool textReturns = hw::fuzz::Returns([&] {
+        for (int i = 0; i < 2; ++i) hw::DisplayText(byText.door, std::string_view(given), {.fg = fg, .bg = bg});
+    });
+    if (entryReturns != textReturns) hw::fuzz::Fail("the echo's entry ended the door where DisplayText did not");
+    const hw::CallerRecord& e = byEntry.door.rec;
+    const hw::CallerRecord& t = byText.door.rec;
+    if (byEntry.line.output() != byText.line.output()) hw::fuzz::Fail("the echo's entry sent other bytes");
+    if (e.cursorRow != t.cursorRow || e.cursorCol != t.cursorCol || e.rawNextWrite != t.rawNextWrite ||
+        byEntry.door.lastTextColours.fg != byText.door.lastTextColours.fg ||
+        byEntry.door.lastTextColours.bg != byText.door.lastTextColours.bg ||
+        byEntry.door.lastTextColours.blink != byText.door.lastTextColours.blink)
+        hw::fuzz::Fail("the echo's entry left another cursor or colour");
+    bool sameScreen = byEntry.console.Attr() == byText.console.Attr() &&
+                      byEntry.console.CursorRow() == byText.console.CursorRow() &&
+                      byEntry.console.CursorCol() == byText.console.CursorCol();
+    for (int i = 0; i < hw::kScreenCells; ++i) sameScreen = sameScreen && byEntry.console.Cell(i) == byText.console.Cell(i);
+    if (!sameScreen) hw::fuzz::Fail("the echo's entry drew another local screen");
     return 0;
 }

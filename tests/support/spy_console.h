@@ -19,6 +19,7 @@ public:
     void WriteAt(int row, int col, std::string_view bytes, uint8_t attr) override {
         inner_.WriteAt(row, col, bytes, attr);
     }
+    void WriteInColourAt(const ColouredText& piece) override { inner_.WriteInColourAt(piece); }
     void SetCursor(int row, int col) override { inner_.SetCursor(row, col); }
     int CursorRow() const override { return inner_.CursorRow(); }
     int CursorCol() const override { return inner_.CursorCol(); }

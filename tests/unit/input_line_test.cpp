@@ -132,6 +132,22 @@ TEST(InputLine, StatusLinesAreRenewedEveryThirtySeconds) {
     EXPECT_EQ(d.door.rec.helpLineShown, 0);
 }
 
+TEST(InputLine, ASysopWhoStartsWatchingInARefreshSecondKeepsTheHelpHeAsksFor) {
+    // Nobody watches as 10:00:30 begins; a sysop attaches and presses Home in that second.
+    ConsoleDoor d(10, 0, 30);
+    d.MakeLocal();
+    d.console.watched = false;
+    d.clock.At(300, [&] {
+        d.console.watched = true;
+        d.console.InjectKey(Key(0x47));
+    });
+    std::string row25;
+    d.clock.At(2'000, [&] { row25 = d.console.RowText(25); });
+    d.clock.At(3'000, [&] { d.console.InjectKey("\r"); });
+    ASSERT_TRUE(d.Run([&] { InputLine(d.door, 0, 0, 12, 0, 0, "", 13, 0, 0, 0, 1); }));
+    EXPECT_EQ(row25.substr(0, 11), "  F3=Print[") << row25;
+}
+
 TEST(InputLine, OneKeyAnswerCompletesAtOnce) {
     struct Case {
         const char* name;

@@ -291,49 +291,89 @@ TEST(HeadlessConsole, DrawsThroughItsScreen) {
 
 // The writer's one step stands for three calls, through every layer: the same cells,
 // cursor and attribute, whatever state the screen was in (a colour left reversed by a file,
-// a wrap owed at column 80).
+// a wrap owed at column 80, a sequence left open). Told what its colour sequence sets
+// (WriteInColourAt), the step still draws what the bytes draw, whether it takes its short
+// way (glyphs that fit in the row) or reads the bytes (a wrap, a control character, an open
+// sequence, a byte a UTF-8 screen reads otherwise).
 TEST(LocalConsole, WriteAtIsTheCursorTheBytesAndTheAttribute) {
     struct Piece {
         int row, col;
         std::string bytes;
         uint8_t attr;
         std::string after = {};  // written on its own once the piece is drawn
+        size_t textSize = 0;     // the text after the colour sequence (WriteInColourAt)
+        uint8_t textAttr = 0;
     };
     const std::vector<Piece> pieces = {
-        {5, 38, "\x1b[1;31;40mA", 0x0F},
-        {5, 39, "\x1b[1;31;40mB", 0x0F, "\x1b[7m"},  // the same colour, met reversed
-        {5, 40, "\x1b[1;31;40mC", 0x0F},
-        {1, 80, "\x1b[0;32;44mDE", 0x0F},  // the second glyph wraps
-        {7, 1, "", 0x1E},                   // nothing written: the cursor and attribute only
-        {30, 99, "\x1b[5;37;40mF\x1b[0m", 0x0F},  // clamped to the screen
+        {5, 38, "\x1b[1;31;40mA", 0x0F, "", 1, 0x0C},
+        {5, 39, "\x1b[1;31;40mB", 0x0F, "\x1b[7m", 1, 0x0C},  // the same colour, met reversed
+        {5, 40, "\x1b[1;31;40mC", 0x0F, "", 1, 0x0C},
+        {1, 80, "\x1b[0;32;44mDE", 0x0F, "", 2, 0x12},   // the second glyph wraps
+        {2, 79, "\x1b[0;36;47mGH", 0x0F, "I", 2, 0x73},  // fills the row: the wrap is owed
+        {7, 1, "", 0x1E},                                 // nothing written: the cursor and attribute only
+        {30, 99, "\x1b[5;37;40mF\x1b[0m", 0x0F},         // clamped to the screen
+        {0, 0, "\x1b[1;33;41mJ", 0x0F, "", 1, 0x4E},      // clamped, the short way
+        {8, 1, "\x1b[0;37;40mK\rL", 0x0F, "", 3, 0x07},  // a control character in the text
+        {9, 1, "\x1b[0;37;40m\xae", 0x0F, "\x1b]0;", 1, 0x07},  // a glyph above 127; a string left open
+        {9, 5, "\x1b[1;37;40mM", 0x0F, "", 1, 0x0F},      // read into the open string
     };
-    auto compare = [&](LocalConsole& byStep, LocalConsole& byCalls) {
+    auto compare = [&](LocalConsole& byStep, LocalConsole& byCalls, LocalConsole& told) {
         for (const Piece& p : pieces) {
             SCOPED_TRACE(p.bytes);
             byStep.WriteAt(p.row, p.col, p.bytes, p.attr);
             byCalls.SetCursor(p.row, p.col);
             if (!p.bytes.empty()) byCalls.Write(p.bytes);
             byCalls.SetAttr(p.attr);
-            for (LocalConsole* c : {&byStep, &byCalls}) c->Write(p.after);
-            for (int i = 0; i < kScreenCells; ++i) ASSERT_EQ(byStep.Cell(i), byCalls.Cell(i)) << i;
-            EXPECT_EQ(byStep.CursorRow(), byCalls.CursorRow());
-            EXPECT_EQ(byStep.CursorCol(), byCalls.CursorCol());
-            EXPECT_EQ(byStep.Attr(), byCalls.Attr());
+            if (p.textSize > 0 || p.bytes.empty()) {
+                told.WriteInColourAt({.row = p.row,
+                                      .col = p.col,
+                                      .bytes = p.bytes,
+                                      .textSize = p.textSize,
+                                      .textAttr = p.textAttr,
+                                      .attr = p.attr});
+            } else {
+                told.WriteAt(p.row, p.col, p.bytes, p.attr);  // not a piece in one colour
+            }
+            for (LocalConsole* c : {&byStep, &byCalls, &told}) c->Write(p.after);
+            for (LocalConsole* c : {&byStep, &told}) {
+                for (int i = 0; i < kScreenCells; ++i) ASSERT_EQ(c->Cell(i), byCalls.Cell(i)) << i;
+                EXPECT_EQ(c->CursorRow(), byCalls.CursorRow());
+                EXPECT_EQ(c->CursorCol(), byCalls.CursorCol());
+                EXPECT_EQ(c->Attr(), byCalls.Attr());
+            }
         }
         EXPECT_EQ(byStep.Cell(4 * kScreenCols + 38), 0x0C42);  // B in bright red
+        EXPECT_EQ(told.Cell(2 * kScreenCols), 0x0F49);          // I wrapped to the next row
+        EXPECT_EQ(told.Cell(8 * kScreenCols + 4), 0x0720);      // M went into the open string
     };
     {
         SCOPED_TRACE("headless");
-        HeadlessConsole byStep, byCalls;
-        compare(byStep, byCalls);
+        HeadlessConsole byStep, byCalls, told;
+        compare(byStep, byCalls, told);
     }
     {
         SCOPED_TRACE("published");
         test::ManualClock clock;
         AttachServer byStep(std::make_unique<HeadlessConsole>(), clock);
         AttachServer byCalls(std::make_unique<HeadlessConsole>(), clock);
-        compare(byStep, byCalls);
+        AttachServer told(std::make_unique<HeadlessConsole>(), clock);
+        compare(byStep, byCalls, told);
     }
+}
+
+// A screen that reads UTF-8 (the renderer's read-back) does not take a byte above 127 as a
+// glyph of its own: told the text, it still reads the bytes.
+TEST(TextScreen, WriteInColourAtReadsWhatAUtf8ScreenReadsOtherwise) {
+    TextScreen told, byCalls;
+    for (TextScreen* s : {&told, &byCalls}) s->SetInput(ScreenInput::Utf8);
+    const std::string bytes = "\x1b[0;37;40m\xc3\xa9x";
+    told.WriteInColourAt({.row = 3, .col = 3, .bytes = bytes, .textSize = 3, .textAttr = 0x07, .attr = 0x0F});
+    byCalls.SetCursor(3, 3);
+    byCalls.Write(bytes);
+    byCalls.SetAttr(0x0F);
+    EXPECT_TRUE(told.SameView(byCalls));
+    EXPECT_EQ(told.CharAt(3, 3), 0x82);  // é, one cell
+    EXPECT_EQ(told.CharAt(3, 4), 'x');
 }
 
 }  // namespace
