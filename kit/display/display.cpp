@@ -257,7 +257,7 @@ void TranslatePairs(const Door& door, std::string& w, std::string& plain, int16_
 // piece, where the test for nothing to send mostly falls away.
 [[gnu::always_inline]] inline void SendToCaller(Door& door, std::string_view bytes) {
     if (door.rec.localMode || bytes.empty()) return;
-    SerialWriteBuilt(door, bytes);
+    SendBuiltInGuard(door, bytes);  // every piece is written inside its routine's guard
 }
 
 // One cell per byte: ASCII and the PC's glyphs above 127, which a UTF-8 caller gets as one
