@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "app/child_program.h"
 #include "kit/core/cp437.h"
@@ -47,10 +45,7 @@ public:
 
 private:
     // Links in it are removed, never followed.
-    void Remove() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    void Remove() { hw::RemoveTree(path_); }
     std::string path_;
 };
 

@@ -262,4 +262,36 @@ void RemoveStaleTemporaries(std::string_view path) {
     ::closedir(d);
 }
 
+namespace {
+
+// The entries of the directory open at dirFd (which this takes), then the directory's name
+// in parent. Each subdirectory is opened beneath its parent without following a link, so a
+// link put in the tree meanwhile is removed as a link.
+void RemoveInside(int parent, const char* name, int dirFd) {
+    if (DIR* d = ::fdopendir(dirFd)) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view entry(e->d_name);
+            if (entry == "." || entry == "..") continue;
+            if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) continue;
+            if (errno != EISDIR && errno != EPERM) continue;  // EPERM: Linux's answer for a directory
+            const int sub = ::openat(::dirfd(d), e->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) RemoveInside(::dirfd(d), e->d_name, sub);
+        }
+        ::closedir(d);
+    } else {
+        ::close(dirFd);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || (errno != EISDIR && errno != EPERM)) return;
+    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return;
+    RemoveInside(AT_FDCWD, path.c_str(), dirFd);
+}
+
 }  // namespace hw

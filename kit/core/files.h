@@ -70,4 +70,10 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int16_t location
 /// a minute old. Anything else, and every failure, is left alone.
 void RemoveStaleTemporaries(std::string_view path);
 
+/// Removes path and, when it is a directory, all that is in it. A link is removed itself,
+/// never followed, at any depth. What cannot be removed stays (its directories with it);
+/// nothing is reported. (Kept out of std::filesystem, whose paths bring the C++ library's
+/// locale machinery into every program of the kit.)
+void RemoveTree(const std::string& path);
+
 }  // namespace hw

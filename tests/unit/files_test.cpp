@@ -280,5 +280,31 @@ TEST(Files, ABoundedReadOfALargerFileIsOutOfStringSpace) {
     EXPECT_EQ(ReadBoundedFile(p, 1024, 8), std::string(1024, '\0'));
 }
 
+TEST(Files, RemoveTreeTakesEverythingInItAndFollowsNoLink) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    // What the tree's links point to lies outside it and stays.
+    fs::create_directories(dir.File("outside/kept"));
+    dir.Write("outside/kept/FILE", "x");
+    fs::create_directories(dir.File("tree/a/b"));
+    dir.Write("tree/DOOR.SYS", "d");
+    dir.Write("tree/a/b/deep", "e");
+    fs::create_symlink(dir.File("outside/kept"), dir.File("tree/a/to-dir"));
+    fs::create_symlink(dir.File("outside/kept/FILE"), dir.File("tree/to-file"));
+    RemoveTree(dir.File("tree"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("tree"))));
+    EXPECT_EQ(dir.Read("outside/kept/FILE"), "x");
+
+    // A link named as the tree is removed, not what it points to; a file is removed; a name
+    // that is not there is no error.
+    fs::create_symlink(dir.File("outside"), dir.File("link"));
+    RemoveTree(dir.File("link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("link"))));
+    EXPECT_TRUE(fs::exists(dir.File("outside/kept/FILE")));
+    RemoveTree(dir.File("outside/kept/FILE"));
+    EXPECT_FALSE(fs::exists(dir.File("outside/kept/FILE")));
+    RemoveTree(dir.File("none"));
+}
+
 }  // namespace
 }  // namespace hw
