@@ -273,7 +273,8 @@ void RemoveInside(int parent, const char* name, int dirFd) {
             const std::string_view entry(e->d_name);
             if (entry == "." || entry == "..") continue;
             if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) continue;
-            if (errno != EISDIR && errno != EPERM) continue;  // EPERM: Linux's answer for a directory
+            // A directory: EISDIR on Linux, EPERM where the system answers as POSIX allows.
+            if (errno != EISDIR && errno != EPERM) continue;
             const int sub = ::openat(::dirfd(d), e->d_name,
                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) RemoveInside(::dirfd(d), e->d_name, sub);

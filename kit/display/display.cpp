@@ -292,10 +292,6 @@ std::string CompactForm(Door& door, std::string_view w, const std::string& lead,
     return out;
 }
 
-// One piece's output once its text is worked out: text as the call gives it (its case
-// converted), plain what of it takes cells, w the coloured text (built only for colour
-// codes, blink or compact output; empty otherwise). It goes to the caller in one write and
-// to the local screen in one step.
 // Every call leaves the local screen in white on black.
 constexpr uint8_t kAttrAfter = PcAttr(15, 0);
 
@@ -332,6 +328,10 @@ void WriteInOneColour(Door& door, int16_t fg, int16_t bg, std::string_view text)
     }
 }
 
+// One piece's output once its text is worked out: text as the call gives it (its case
+// converted), plain what of it takes cells, w the coloured text (built only for colour
+// codes, blink or compact output; empty otherwise). It goes to the caller in one write and
+// to the local screen in one step.
 void WritePiece(Door& door, const DisplayTextOptions& o, std::string_view text,
                 std::string_view plain, std::string_view w) {
     CallerRecord& r = door.rec;
